@@ -1,0 +1,184 @@
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <unordered_map>
+
+#include "host/db/backend.h"
+#include "host/db/connections.h"
+#include "host/db/sql_text.h"
+
+namespace lamiere::db {
+
+namespace {
+
+// Type oids of the built-in types we convert (pg_type.h).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+
+std::string conninfo_value(const std::string& v) {
+    std::string r = "'";
+    for (char c : v) {
+        if (c == '\'' || c == '\\') r += '\\';
+        r += c;
+    }
+    return r + "'";
+}
+
+class PgConnection final : public IConnection, public Backend {
+public:
+    explicit PgConnection(const ServerTarget& t) {
+        std::string host = t.host, port;
+        auto colon = host.rfind(':');
+        if (colon != std::string::npos && colon + 1 < host.size() &&
+            host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+            port = host.substr(colon + 1);
+            host = host.substr(0, colon);
+        }
+        std::string ci = "connect_timeout=10 host=" + conninfo_value(host) + " dbname=" + conninfo_value(t.database);
+        if (!port.empty()) ci += " port=" + conninfo_value(port);
+        if (!t.integrated) {
+            if (!t.user.empty()) ci += " user=" + conninfo_value(t.user);
+            if (!t.password.empty()) ci += " password=" + conninfo_value(t.password);
+        }
+        conn_ = PQconnectdb(ci.c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            // The server's text names neither the password nor the connection string.
+            std::string msg = PQerrorMessage(conn_);
+            PQfinish(conn_);
+            conn_ = nullptr;
+            while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+            throw DatabaseError("Could not open the server archive '" + t.database + "': " + msg);
+        }
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        exec("SET client_min_messages = warning", {});
+    }
+    ~PgConnection() override { close(); }
+
+    Engine engine() const override { return Engine::PostgreSQL; }
+    bool isOpen() const override { return conn_ != nullptr; }
+    void close() override {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+    long execute(const std::string& sql, const Args& params) override { return exec(strip_brackets(sql), params); }
+
+    std::unique_ptr<IRecordset> open(const std::string& sql, const Args& params, CursorType cursor) override {
+        return std::make_unique<BufferedRecordset>(*this, strip_brackets(sql), params, cursor);
+    }
+
+    void beginTrans() override { exec("BEGIN", {}); }
+    void commitTrans() override { exec("COMMIT", {}); }
+    void rollbackTrans() override { exec("ROLLBACK", {}); }
+
+    bool hasTable(const std::string& name) override {
+        auto r = query("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                       "AND lower(table_name) = lower(?)", {name});
+        return !r.rows.empty();
+    }
+
+    std::string columnType(const std::string& table, const std::string& column) override {
+        auto r = query("SELECT data_type FROM information_schema.columns WHERE table_schema = current_schema() "
+                       "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)", {table, column});
+        return r.rows.empty() ? std::string() : to_upper(r.rows[0][0].toString());
+    }
+
+private:
+    struct Result {
+        PGresult* r = nullptr;
+        ~Result() { PQclear(r); }
+    };
+
+    void run(Result& res, const std::string& sql, const Args& params) {
+        if (!conn_) throw DatabaseError("Operation is not allowed when the object is closed");
+        std::vector<std::string> text(params.size());
+        std::vector<const char*> values(params.size());
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const Variant& v = params[i];
+            if (v.isNull() || v.isEmpty()) values[i] = nullptr;
+            else if (v.isBool()) values[i] = v.toBool() ? "1" : "0";
+            else if (v.isObject()) throw DatabaseError("An object cannot be stored in an archive column");
+            else {
+                text[i] = v.toString();
+                values[i] = text[i].c_str();
+            }
+        }
+        std::string pgsql = numbered_placeholders(sql);
+        res.r = PQexecParams(conn_, pgsql.c_str(), static_cast<int>(params.size()), nullptr,
+                             values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
+        auto st = PQresultStatus(res.r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            std::string msg = PQresultErrorMessage(res.r);
+            while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+            throw DatabaseError(msg + " [" + sql.substr(0, 200) + "]");
+        }
+    }
+
+    static Variant value(PGresult* r, int row, int col) {
+        if (PQgetisnull(r, row, col)) return Variant::null();
+        const char* s = PQgetvalue(r, row, col);
+        switch (PQftype(r, col)) {
+            case kBool: return Variant(s[0] == 't');
+            case kInt2:
+            case kInt4: return Variant(static_cast<int>(std::strtol(s, nullptr, 10)));
+            case kInt8: {
+                long long v = std::strtoll(s, nullptr, 10);
+                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
+                return Variant(static_cast<double>(v));
+            }
+            case kFloat4:
+            case kFloat8:
+            case kNumeric: return Variant(std::strtod(s, nullptr));
+            default: return Variant(std::string(s, static_cast<std::size_t>(PQgetlength(r, row, col))));
+        }
+    }
+
+    ResultTable query(const std::string& sql, const Args& params) override {
+        Result res;
+        run(res, sql, params);
+        ResultTable t;
+        int nf = PQnfields(res.r), nr = PQntuples(res.r);
+        for (int c = 0; c < nf; ++c) t.columns.emplace_back(PQfname(res.r, c));
+        t.rows.reserve(static_cast<std::size_t>(nr));
+        for (int i = 0; i < nr; ++i) {
+            std::vector<Variant> row;
+            row.reserve(static_cast<std::size_t>(nf));
+            for (int c = 0; c < nf; ++c) row.push_back(value(res.r, i, c));
+            t.rows.push_back(std::move(row));
+        }
+        return t;
+    }
+
+    long exec(const std::string& sql, const Args& params) override {
+        Result res;
+        run(res, sql, params);
+        const char* n = PQcmdTuples(res.r);
+        if (sql.find_first_not_of(" \t\r\n") != std::string::npos) {
+            auto head = to_upper(sql.substr(sql.find_first_not_of(" \t\r\n"), 5));
+            if (head == "ALTER" || head.rfind("DROP", 0) == 0 || head == "CREAT") pkCache_.clear();
+        }
+        return n && *n ? std::strtol(n, nullptr, 10) : 0;
+    }
+
+    std::vector<std::string> primaryKey(const std::string& table) override {
+        auto key = to_lower(table);
+        auto it = pkCache_.find(key);
+        if (it != pkCache_.end()) return it->second;
+        auto r = query("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema() "
+                       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY(i.indkey) "
+                       "WHERE i.indisprimary AND c.relname = lower(?) ORDER BY a.attnum", {table});
+        std::vector<std::string> cols;
+        for (auto& row : r.rows) cols.push_back(to_lower(row[0].toString()));
+        pkCache_[key] = cols;
+        return cols;
+    }
+
+    PGconn* conn_ = nullptr;
+    std::unordered_map<std::string, std::vector<std::string>> pkCache_;
+};
+
+}  // namespace
+
+ConnectionPtr open_postgres(const ServerTarget& target) { return std::make_shared<PgConnection>(target); }
+
+}  // namespace lamiere::db

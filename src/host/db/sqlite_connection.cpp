@@ -1,0 +1,196 @@
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "host/db/backend.h"
+#include "host/db/connections.h"
+#include "host/db/sql_text.h"
+
+namespace lamiere::db {
+
+namespace {
+
+class SqliteConnection final : public IConnection, public Backend {
+public:
+    SqliteConnection(const std::string& path, bool create) {
+        int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw DatabaseError("Could not open the archive '" + path + "': " + msg);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        exec("PRAGMA foreign_keys = OFF", {});
+    }
+    ~SqliteConnection() override { close(); }
+
+    Engine engine() const override { return Engine::SQLite; }
+    bool isOpen() const override { return db_ != nullptr; }
+    void close() override {
+        for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+        cache_.clear();
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+    long execute(const std::string& sql, const Args& params) override { return exec(strip_brackets(sql), params); }
+
+    std::unique_ptr<IRecordset> open(const std::string& sql, const Args& params, CursorType cursor) override {
+        return std::make_unique<BufferedRecordset>(*this, strip_brackets(sql), params, cursor);
+    }
+
+    void beginTrans() override { exec("BEGIN", {}); }
+    void commitTrans() override { exec("COMMIT", {}); }
+    void rollbackTrans() override { exec("ROLLBACK", {}); }
+
+    bool hasTable(const std::string& name) override {
+        auto r = query("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)", {name});
+        return !r.rows.empty();
+    }
+
+    std::string columnType(const std::string& table, const std::string& column) override {
+        auto r = query("SELECT type FROM pragma_table_info(?) WHERE lower(name) = lower(?)", {table, column});
+        return r.rows.empty() ? std::string() : to_upper(r.rows[0][0].toString());
+    }
+
+private:
+    void check(int rc, const std::string& sql) const {
+        if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+        throw DatabaseError(std::string(sqlite3_errmsg(db_)) + " [" + sql.substr(0, 200) + "]");
+    }
+
+    void requireOpen() const {
+        if (!db_) throw DatabaseError("Operation is not allowed when the object is closed");
+    }
+
+    // Prepared statements are kept per text: the module repeats the same statements many times.
+    sqlite3_stmt* prepare(const std::string& sql) {
+        requireOpen();
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr), sql);
+        if (!st) throw DatabaseError("Empty statement");
+        if (cache_.size() > 256) {
+            for (auto& [s, old] : cache_) sqlite3_finalize(old);
+            cache_.clear();
+        }
+        cache_.emplace(sql, st);
+        return st;
+    }
+
+    // Schema changes make cached statements stale; SQLite re-prepares them itself, but a
+    // dropped table must not keep an old statement alive across a DDL.
+    void forgetIfSchemaChange(const std::string& sql) {
+        auto start = sql.find_first_not_of(" \t\r\n");
+        if (start == std::string::npos) return;
+        auto head = to_upper(sql.substr(start, 6));
+        if (head.rfind("CREATE", 0) == 0 || head.rfind("ALTER", 0) == 0 || head.rfind("DROP", 0) == 0) {
+            for (auto& [s, st] : cache_) sqlite3_finalize(st);
+            cache_.clear();
+            pkCache_.clear();
+        }
+    }
+
+    void bind(sqlite3_stmt* st, const Args& params, const std::string& sql) {
+        int expected = sqlite3_bind_parameter_count(st);
+        if (expected != static_cast<int>(params.size()))
+            throw DatabaseError("Wrong number of parameters: " + std::to_string(params.size()) + " given, " +
+                                std::to_string(expected) + " expected [" + sql.substr(0, 200) + "]");
+        for (int i = 0; i < expected; ++i) {
+            const Variant& v = params[static_cast<std::size_t>(i)];
+            int rc;
+            if (v.isNull() || v.isEmpty()) rc = sqlite3_bind_null(st, i + 1);
+            else if (v.isBool()) rc = sqlite3_bind_int(st, i + 1, v.toBool() ? 1 : 0);
+            else if (v.isInt()) rc = sqlite3_bind_int(st, i + 1, v.toInt());
+            else if (v.isDouble()) rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+            else if (v.isString()) {
+                std::string s = v.toString();
+                rc = sqlite3_bind_text(st, i + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            } else throw DatabaseError("An object cannot be stored in an archive column");
+            check(rc, sql);
+        }
+    }
+
+    ResultTable query(const std::string& sql, const Args& params) override {
+        sqlite3_stmt* st = prepare(sql);
+        bind(st, params, sql);
+        ResultTable r;
+        int n = sqlite3_column_count(st);
+        std::vector<bool> isBool(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            r.columns.emplace_back(sqlite3_column_name(st, i));
+            const char* decl = sqlite3_column_decltype(st, i);
+            isBool[static_cast<std::size_t>(i)] = decl && iequals(decl, "BOOLEAN");
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::vector<Variant> row;
+            row.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) row.push_back(columnValue(st, i, isBool[static_cast<std::size_t>(i)]));
+            r.rows.push_back(std::move(row));
+        }
+        sqlite3_reset(st);
+        check(rc, sql);
+        return r;
+    }
+
+    static Variant columnValue(sqlite3_stmt* st, int i, bool boolean) {
+        switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL: return Variant::null();
+            case SQLITE_INTEGER: {
+                sqlite3_int64 v = sqlite3_column_int64(st, i);
+                if (boolean && (v == 0 || v == 1 || v == -1)) return Variant(v != 0);
+                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
+                return Variant(static_cast<double>(v));
+            }
+            case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+            default: {
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                return Variant(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+            }
+        }
+    }
+
+    long exec(const std::string& sql, const Args& params) override {
+        forgetIfSchemaChange(sql);
+        sqlite3_stmt* st = prepare(sql);
+        bind(st, params, sql);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+        check(rc, sql);
+        forgetIfSchemaChange(sql);
+        return sqlite3_changes(db_);
+    }
+
+    std::vector<std::string> primaryKey(const std::string& table) override {
+        auto key = to_lower(table);
+        auto it = pkCache_.find(key);
+        if (it != pkCache_.end()) return it->second;
+        auto r = query("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
+        std::vector<std::string> cols;
+        for (auto& row : r.rows) cols.push_back(to_lower(row[0].toString()));
+        pkCache_[key] = cols;
+        return cols;
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::unordered_map<std::string, std::vector<std::string>> pkCache_;
+};
+
+}  // namespace
+
+ConnectionPtr open_sqlite(const std::string& path, bool create) {
+    return std::make_shared<SqliteConnection>(path, create);
+}
+
+}  // namespace lamiere::db

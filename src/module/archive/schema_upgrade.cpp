@@ -1,0 +1,261 @@
+// Start-up checks of both archives: every model and geometry row gets an identifier, missing
+// tables and columns are added, and factor flags stored as Booleans by older versions become the
+// integer selectors the rating reads.
+#include "module/shell/cinit.h"
+#include "module/shell/error_trap.h"
+#include "module/shell/module_state.h"
+
+namespace lamiere::module {
+
+namespace {
+constexpr int kInteger = 3, kDouble = 5, kText = 202;
+
+std::shared_ptr<ICoreUtilities> utilities() {
+    return std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DudEred.CoreUtilities"));
+}
+
+// True when the statement could be opened: the table exists.
+bool table_opens(IConnection& c, const std::string& sql) {
+    try {
+        auto rs = c.open(sql);
+        rs->close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+struct ColumnSpec {
+    const char* name;
+    int type;
+    bool key;
+    int size;
+    Variant defaultValue;
+};
+
+void build_table(const ConnectionInfoPtr& info, const std::string& table, const std::vector<ColumnSpec>& columns) {
+    auto builder = std::dynamic_pointer_cast<ITableBuilder>(g_Core->CreateObject("DUDERED.CDBTABLE"));
+    if (!builder) return;
+    builder->TableName(table);
+    builder->DbConnInfo(info);
+    for (const auto& c : columns) {
+        auto& f = builder->AddField(c.name);
+        f.FieldType = c.type;
+        f.IsKey = c.key;
+        f.Size = c.size;
+        f.DefaultValue = c.defaultValue;
+    }
+    builder->CreateTable();
+}
+
+bool is_boolean_type(const std::string& declared) {
+    return declared == "BOOLEAN" || declared == "BOOL" || declared == "BIT" || declared == "YESNO";
+}
+}  // namespace
+
+bool CInit::CheckGuid() {
+    ErrorTrap trap("CInit.CheckGuid");
+    bool result = false;
+    try {
+        AT;
+        auto util = utilities();
+        if (!util) return false;
+        result = true;
+        AT;
+        result = util->CheckAndFixTable(g_CnInfoStandard, "Tbl_GeometrieLamiera", "PlateGeometryUID") && result;
+        AT;
+        result = util->CheckAndFixTable(g_CnInfoStandard, "Tbl_Lamiere", "PlateUID") && result;
+        AT;
+        result = util->CheckAndFixTable(g_CnInfoCustomer, "Tbl_GeometrieLamiera", "PlateGeometryUID") && result;
+        AT;
+        result = util->CheckAndFixTable(g_CnInfoCustomer, "Tbl_Lamiere", "PlateUID") && result;
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+void CInit::ControllaTabellaParametri() {
+    ErrorTrap trap("CInit.ControllaTabellaParametri");
+    try {
+        AT;
+        if (table_opens(*g_CnInfoCustomer->Conn(), "SELECT * FROM [Tbl_TabellaParametri]")) return;
+        AT;
+        build_table(g_CnInfoCustomer, "Tbl_TabellaParametri",
+                    {{"IdTableParametri", kInteger, true, 0, {}},
+                     {"Descrizione", kText, false, 0, {}},
+                     {"Ifreon", kInteger, false, 0, 0},
+                     {"Nlamiere", kDouble, false, 0, 0.0},
+                     {"X1", kDouble, false, 0, 0.0},
+                     {"Y1", kDouble, false, 0, 0.0},
+                     {"R", kDouble, false, 0, 0.0},
+                     {"C0", kDouble, false, 0, 1.0},
+                     {"C1", kDouble, false, 0, 0.0},
+                     {"C2", kDouble, false, 0, 0.0},
+                     {"D0", kDouble, false, 0, 1.0},
+                     {"D1", kDouble, false, 0, 0.0},
+                     {"E0", kDouble, false, 0, 1.0},
+                     {"E1", kDouble, false, 0, 0.0},
+                     {"TipoLamiera", kText, false, 10, {}}});
+    } catch (...) {
+        trap.report();
+    }
+}
+
+void CInit::ControllaTabellaParametriSurriscaldamento() {
+    ErrorTrap trap("CInit.ControllaTabellaParametriSurriscaldamento");
+    try {
+        AT;
+        if (table_opens(*g_CnInfoCustomer->Conn(), "SELECT * FROM [Tbl_TabellaSurriscaldamento]")) return;
+        AT;
+        build_table(g_CnInfoCustomer, "Tbl_TabellaSurriscaldamento",
+                    {{"IdTableSurr", kInteger, true, 0, {}},
+                     {"Descrizione", kText, false, 0, {}},
+                     {"Ifreon", kInteger, false, 0, 0},
+                     {"TipoLamiera", kText, false, 10, {}},
+                     {"Diffmin", kDouble, false, 0, 1.0},
+                     {"Diffmax", kDouble, false, 0, 0.0},
+                     {"D0", kDouble, false, 0, 1.0},
+                     {"D1", kDouble, false, 0, 0.0}});
+    } catch (...) {
+        trap.report();
+    }
+}
+
+// Writes 10 into the first row's flags and reads them back: an archive whose flags are still
+// Booleans cannot hold it. The first row keeps its own values afterwards.
+bool CInit::probeFactorFlagsNeedConversion() {
+    bool mark = false;
+    auto& c = *g_CnInfoCustomer->Conn();
+    bool hadRow = false;
+    Variant keptPol, keptPolHp;
+    try {
+        auto rs = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
+        try {
+            if (!rs->eof()) {
+                hadRow = true;
+                keptPol = rs->field("UsaPol");
+                keptPolHp = rs->field("UsaPolHp");
+            } else {
+                rs->addNew();
+                rs->setField("IdFattoriScambiatore", 1);
+            }
+            rs->setField("UsaPol", 10);
+            rs->setField("UsaPolHp", 10);
+            rs->update();
+        } catch (const std::exception&) {
+            rs->cancelUpdate();
+            mark = true;
+        }
+        rs->close();
+        auto again = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
+        if (again->eof() || again->field("UsaPol").toDouble() != 10 || again->field("UsaPolHp").toDouble() != 10)
+            mark = true;
+        if (hadRow && !again->eof()) {
+            again->setField("UsaPol", keptPol);
+            again->setField("UsaPolHp", keptPolHp);
+            again->update();
+        }
+    } catch (const std::exception&) {
+        mark = true;
+    }
+    // A file archive takes any value into a Boolean column, so the declared type decides there.
+    try {
+        if (is_boolean_type(c.columnType("Tbl_FattoriScambiatori", "UsaPol")) ||
+            is_boolean_type(c.columnType("Tbl_FattoriScambiatori", "UsaPolHp")))
+            mark = true;
+    } catch (const std::exception&) {
+    }
+    return mark;
+}
+
+bool CInit::convertFactorFlags(ICoreUtilities& util) {
+    auto& c = *g_CnInfoCustomer->Conn();
+    bool ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPol2", kInteger, 0, 0);
+    ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPolHP2", kInteger, 0, 0) && ok;
+    if (!ok) return false;
+    {
+        auto rs = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
+        for (; !rs->eof(); rs->moveNext()) {
+            int selector = rs->field("IdTipo").isNull() ? 0 : (rs->field("IdTipo").toInt() == 3 ? 2 : 1);
+            auto flag = [&](const char* name) {
+                auto v = rs->field(name);
+                return !v.isNull() && v.toBool();
+            };
+            if (flag("UsaPol")) rs->setField("UsaPol2", selector == 2 ? 2 : 1);
+            if (flag("UsaPolHP")) rs->setField("UsaPolHP2", selector == 2 ? 2 : 1);
+            rs->update();
+        }
+    }
+    c.execute("ALTER TABLE [Tbl_FattoriScambiatori] DROP COLUMN [UsaPol]");
+    c.execute("ALTER TABLE [Tbl_FattoriScambiatori] DROP COLUMN [UsaPolHP]");
+    ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPol", kInteger, 0, 0);
+    ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPolHP", kInteger, 0, 0) && ok;
+    {
+        auto rs = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
+        for (; !rs->eof(); rs->moveNext()) {
+            rs->setField("UsaPol", rs->field("UsaPol2"));
+            rs->setField("UsaPolHP", rs->field("UsaPolHP2"));
+            rs->update();
+        }
+    }
+    c.execute("ALTER TABLE [Tbl_FattoriScambiatori] DROP COLUMN [UsaPol2]");
+    c.execute("ALTER TABLE [Tbl_FattoriScambiatori] DROP COLUMN [UsaPolHP2]");
+    return ok;
+}
+
+bool CInit::CheckTables() {
+    ErrorTrap trap("CInit.CheckTables");
+    bool result = false;
+    try {
+        AT;
+        auto util = utilities();
+        if (!util) return false;
+        AT;
+        ControllaTabellaParametri();
+        ControllaTabellaParametriSurriscaldamento();
+        auto column = [&](const ConnectionInfoPtr& info, const char* table, const char* name, int type, int size,
+                          const Variant& def) { return util->CheckAndCreateColumn(info, table, name, type, size, def); };
+        const auto& cu = g_CnInfoCustomer;
+        const auto& st = g_CnInfoStandard;
+        AT;
+        // These additions do not decide whether the archive is usable.
+        column(cu, "Tbl_TabellaParametri", "D0", kDouble, 0, 1.0);
+        column(cu, "Tbl_TabellaParametri", "D1", kDouble, 0, 0.0);
+        column(cu, "Tbl_TabellaParametri", "E0", kDouble, 0, 1.0);
+        column(cu, "Tbl_TabellaParametri", "E1", kDouble, 0, 0.0);
+        column(cu, "Tbl_FattoriScambiatori", "FFactor", kDouble, 0, 0.0);
+        AT;
+        bool convert = probeFactorFlagsNeedConversion();
+        result = true;
+        if (convert) {
+            AT;
+            result = convertFactorFlags(*util) && result;
+        }
+        AT;
+        for (const char* name : {"CH_Turbolento", "CH_Laminare", "Y_Turbolento", "Y_Laminare", "ReynoldsMinimo"})
+            result = column(cu, "Tbl_GeometrieLamiera", name, kDouble, 0, 0.0) && result;
+        AT;
+        std::string now = util->Date2DateDBSTR();
+        for (const auto& info : {st, cu}) {
+            result = column(info, "Tbl_Lamiere", "OriginalGUID", kText, 36, {}) && result;
+            result = column(info, "Tbl_Lamiere", "LastModified", kText, 16, now) && result;
+            result = column(info, "Tbl_Lamiere", "OriginalLastModified", kText, 16, {}) && result;
+        }
+        AT;
+        result = column(cu, "Tbl_Costruttori", "MetodoUk", kInteger, 0, 0) && result;
+        AT;
+        for (const auto& info : {st, cu}) {
+            result = column(info, "Tbl_Lamiere", "PortMin", kDouble, 0, 0.0) && result;
+            result = column(info, "Tbl_Lamiere", "PortMax", kDouble, 0, 0.0) && result;
+        }
+        AT;
+        for (const auto& info : {st, cu})
+            result = column(info, "Tbl_FattoriScambiatori", "RiduzioneAreaCollettori", kDouble, 0, 0.0) && result;
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+}  // namespace lamiere::module

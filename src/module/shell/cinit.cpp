@@ -1,0 +1,188 @@
+#include "module/shell/cinit.h"
+
+#include "module/shell/core_interface.h"
+#include "module/shell/error_trap.h"
+#include "module/shell/module_state.h"
+
+namespace lamiere::module {
+
+namespace {
+const char* const kUpdateFailed = "Database updates are required, but the program was not able to perform any update";
+
+std::string join_path(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == kPathSeparator) return dir + name;
+    return dir + kPathSeparator + name;
+}
+}  // namespace
+
+std::string FileConnectionString(const std::string& directory, const std::string& databaseName,
+                                 const std::string& password) {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + directory + databaseName +
+           ".mdb;Jet OLEDB:Database Password=" + password;
+}
+
+std::string ServerConnectionString(const std::string& server, int connectionMethod, int authenticationMethod,
+                                   const std::string& user, const std::string& password,
+                                   const std::string& databaseName) {
+    std::string s = "Provider=sqloledb;Data Source=" + server + ";";
+    if (connectionMethod == 2) s += "Network Library=DBMSSOCN;";
+    if (authenticationMethod == 2) s += "Integrated Security=SSPI;";
+    else s += "User Id=" + user + ";Password=" + password + ";";
+    return s + ";Initial Catalog=" + databaseName + ";";
+}
+
+CInit::CInit() {
+    defineProperty("ObjectType", [this](const Args&) { return Variant(ObjectType()); });
+    defineMethod("Validate", [this](Args&) { return Variant(Validate()); });
+    defineMethod("ShutDown", [this](Args&) {
+        ShutDown();
+        return Variant();
+    });
+}
+
+CInit::~CInit() = default;
+
+void CInit::prepareConnectionInfo(const ConnectionInfoPtr& info, const std::string& fileName,
+                                  const std::string& databaseName, const std::string& dataPath) {
+    switch (info->Mode()) {
+        case 1:
+            info->Property("DatabasePath", join_path(dataPath, fileName));
+            info->Property("DatabasePassword", archive_password());
+            break;
+        case 2: info->Property("Database", databaseName); break;
+        default: break;
+    }
+}
+
+bool CInit::InitializeEx(const HostContextPtr& context) {
+    ErrorTrap trap("CInit.IModuleInterface200_InitializeEx");
+    bool result = false;
+    try {
+        AT;
+        g_Host = context;
+        std::string dataPath = context->DataPath();
+        std::string binaryPath = context->BinaryPath();
+        g_DataPath = dataPath;
+        AT;
+        g_Core = context->Core();
+        AT;
+        g_Measure = g_Core->getSM()->OroMeasure();
+        AT;
+        g_CnInfoStandard = context->CnInfoStandard();
+        g_CnInfoCustomer = context->CnInfoCustomer();
+        AT;
+        prepareConnectionInfo(g_CnInfoStandard, "Standard_Lamiere.mdb", "Standard_Lamiere", dataPath);
+        AT;
+        prepareConnectionInfo(g_CnInfoCustomer, "Custom_Lamiere.mdb", "Custom_Lamiere", dataPath);
+        AT;
+        if (!g_CnInfoStandard->InitConnection() || !g_CnInfoCustomer->InitConnection()) {
+            ShutDown();
+            return false;
+        }
+        AT;
+        g_ConnStandard = g_CnInfoStandard->Conn();
+        g_ConnCustomer = g_CnInfoCustomer->Conn();
+        g_Conn = g_ConnStandard;
+        AT;
+        if (!CheckGuid()) {
+            show_message(kUpdateFailed);
+            return false;
+        }
+        AT;
+        if (!CheckTables()) {
+            show_message(kUpdateFailed);
+            return false;
+        }
+        AT;
+        g_Scripting = g_Core->CreateObject("DUDERED.CScriptingSys");
+        g_ModulePath = join_path(binaryPath, "Lamiere") + kPathSeparator;
+        g_LangPrefix = "xLang";
+        // The language texts of both archives are configured here once localisation is in place.
+        result = true;
+        AT;
+        context->InitializeModule(std::make_shared<CoreInterface>());
+        return true;
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+bool CInit::Validate() {
+    ErrorTrap trap("CInit.IModuleInterface200_Validate");
+    bool result = true;
+    try {
+        AT;
+        if (!g_Core || !g_Core->Module("THERMOLIB")) result = false;
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+void CInit::ShutDown() {
+    ErrorTrap trap("CInit.IModuleInterface200_ShutDown");
+    try {
+        AT;
+        if (g_Scripting) {
+            if (g_Scripting->hasMember("RemoveExtensions")) g_Scripting->call("RemoveExtensions");
+            g_Scripting.reset();
+        }
+        AT;
+        g_Measure.reset();
+        g_Core.reset();
+        g_Conn.reset();
+        AT;
+        if (g_ConnStandard) {
+            if (g_ConnStandard->isOpen()) g_ConnStandard->close();
+            g_ConnStandard.reset();
+        }
+        AT;
+        if (g_ConnCustomer) {
+            if (g_ConnCustomer->isOpen()) g_ConnCustomer->close();
+            g_ConnCustomer.reset();
+        }
+        g_CnInfoStandard.reset();
+        g_CnInfoCustomer.reset();
+        g_Host.reset();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+ConnectionPtr CInit::InitConnection(const ConnectionInfoPtr& Params, const std::string& DatabaseName,
+                                    const std::string& DefaultPath) {
+    ErrorTrap trap("CInit.InitConnection");
+    ConnectionPtr result;
+    try {
+        AT;
+        auto opener = std::dynamic_pointer_cast<IConnectionOpener>(g_Core->CreateObject("ADODB.Connection"));
+        if (!opener) throw std::runtime_error("ActiveX component can't create object");
+        if (!Params) {
+            AT;
+            result = opener->Open(FileConnectionString(DefaultPath, DatabaseName, archive_password()), "", "", -1);
+            return result;
+        }
+        if (!Params->Exists("Mode")) return nullptr;
+        int mode = Params->Item("Mode").toInt();
+        if (mode == 1) {
+            std::string dir = Params->Item("DatabasePath").toString();
+            if (dir.empty()) dir = DefaultPath;
+            AT;
+            result = opener->Open(FileConnectionString(dir, DatabaseName, archive_password()), "", "", -1);
+        } else if (mode == 2) {
+            AT;
+            auto cs = ServerConnectionString(Params->Item("Server").toString(),
+                                             static_cast<int>(Params->Item("ConnectionMethod").toDouble()),
+                                             static_cast<int>(Params->Item("AuthenticationMethod").toDouble()),
+                                             Params->Item("Username").toString(), Params->Item("Password").toString(),
+                                             DatabaseName);
+            result = opener->Open(cs, "", "", -1);
+        }
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+}  // namespace lamiere::module
