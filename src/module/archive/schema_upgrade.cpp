@@ -123,14 +123,17 @@ void CInit::ControllaTabellaParametriSurriscaldamento() {
 }
 
 // Writes 10 into the first row's flags and reads them back: an archive whose flags are still
-// Booleans cannot hold it. The first row keeps its own values afterwards.
+// Booleans cannot hold it. The first row keeps its own values afterwards. Rows are taken in key
+// order: a server returns an unordered table in whatever order it likes, and the values must go
+// back into the row they came from.
 bool CInit::probeFactorFlagsNeedConversion() {
     bool mark = false;
     auto& c = *g_CnInfoCustomer->Conn();
     bool hadRow = false;
     Variant keptPol, keptPolHp;
     try {
-        auto rs = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
+        const char* firstRowFirst = "SELECT * FROM [Tbl_FattoriScambiatori] ORDER BY IdFattoriScambiatore";
+        auto rs = c.open(firstRowFirst);
         try {
             if (!rs->eof()) {
                 hadRow = true;
@@ -148,7 +151,7 @@ bool CInit::probeFactorFlagsNeedConversion() {
             mark = true;
         }
         rs->close();
-        auto again = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
+        auto again = c.open(firstRowFirst);
         if (again->eof() || again->field("UsaPol").toDouble() != 10 || again->field("UsaPolHp").toDouble() != 10)
             mark = true;
         if (hadRow && !again->eof()) {

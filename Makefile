@@ -1,0 +1,36 @@
+# Lamiere: the two commands of the README.
+#   make run   installs what is missing, builds, creates a data directory and rates a demo model
+#   make test  installs what is missing, builds with sanitizers, starts PostgreSQL, runs every test
+
+BUILD      ?= build
+TEST_BUILD ?= build/test
+JOBS       ?= 2
+DATA       ?= $(or $(LAMIERE_DATA),$(CURDIR)/build/data)
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAMIERE_TESTS=OFF -DLAMIERE_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/lamiere --data $(DATA) init
+	$(BUILD)/bin/lamiere --data $(DATA) info
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLAMIERE_SANITIZE=ON -DLAMIERE_BENCH=OFF
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	scripts/with-postgres.sh ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAMIERE_TESTS=OFF -DLAMIERE_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bin/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD)

@@ -1,0 +1,210 @@
+// Start-up, validation, shut-down and the factory, as a host drives them.
+#include "module/shell/core_interface.h"
+#include "module/shell/error_trap.h"
+#include "module/shell/module_state.h"
+#include "support/test_support.h"
+
+namespace lamiere::test {
+namespace {
+
+const char* const kUpdateFailed = "Database updates are required, but the program was not able to perform any update";
+
+// A connection-info object that records what the module did with it.
+class RecordingInfo final : public IConnectionInfo {
+public:
+    RecordingInfo(int mode, bool opens) : mode_(mode), opens_(opens) {}
+    int Mode() const override { return mode_; }
+    Variant Item(const std::string& key) const override {
+        auto it = props.find(key);
+        return it == props.end() ? Variant() : it->second;
+    }
+    void Property(const std::string& key, const Variant& value) override { props[key] = value; }
+    bool Exists(const std::string& key) const override { return props.count(key) > 0; }
+    bool InitConnection() override {
+        ++initCalls;
+        return opens_;
+    }
+    ConnectionPtr Conn() const override { return nullptr; }
+    std::map<std::string, Variant> props;
+    int initCalls = 0;
+
+private:
+    int mode_;
+    bool opens_;
+};
+
+struct FakeContext {
+    host::RecordingMessageBox box;
+    std::shared_ptr<host::HostCore> core = std::make_shared<host::HostCore>(box);
+};
+
+TEST(StartUp, FileArchivesGetTheirPathAndPasswordServerArchivesTheirName) {
+    FakeContext f;
+    auto standard = std::make_shared<RecordingInfo>(1, false);
+    auto customer = std::make_shared<RecordingInfo>(2, false);
+    auto ctx = std::make_shared<host::HostContext>("/data/dir", "/bin/", f.core, standard, customer);
+    module::CInit init;
+    EXPECT_FALSE(init.InitializeEx(ctx));
+    EXPECT_EQ(standard->props["DatabasePath"].toString(), "/data/dir/Standard_Lamiere.mdb");
+    EXPECT_EQ(standard->props["DatabasePassword"].toString(), "qRtp3!Hv!maWPx!D!4kz");
+    EXPECT_EQ(customer->props["Database"].toString(), "Custom_Lamiere");
+    EXPECT_EQ(customer->props.count("DatabasePath"), 0u);
+}
+
+TEST(StartUp, FailedStandardConnectionStopsSilentlyWithoutTryingCustomer) {
+    FakeContext f;
+    auto standard = std::make_shared<RecordingInfo>(1, false);
+    auto customer = std::make_shared<RecordingInfo>(1, true);
+    auto ctx = std::make_shared<host::HostContext>("/d", "/b/", f.core, standard, customer);
+    module::CInit init;
+    EXPECT_FALSE(init.InitializeEx(ctx));
+    EXPECT_EQ(standard->initCalls, 1);
+    EXPECT_EQ(customer->initCalls, 0);
+    EXPECT_TRUE(f.box.messages.empty());
+    // The module shut itself down: its state is released.
+    EXPECT_EQ(module::g_Core, nullptr);
+    EXPECT_EQ(module::g_CnInfoStandard, nullptr);
+    EXPECT_EQ(ctx->factory(), nullptr);
+}
+
+TEST(StartUp, UnknownModeLeavesPropertiesAloneAndStillConnects) {
+    FakeContext f;
+    auto standard = std::make_shared<RecordingInfo>(7, false);
+    auto customer = std::make_shared<RecordingInfo>(7, false);
+    auto ctx = std::make_shared<host::HostContext>("/d", "/b/", f.core, standard, customer);
+    module::CInit init;
+    EXPECT_FALSE(init.InitializeEx(ctx));
+    EXPECT_TRUE(standard->props.empty());
+    EXPECT_EQ(standard->initCalls, 1);
+}
+
+class StartUpOnArchives : public ::testing::TestWithParam<EngineKind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == EngineKind::PostgreSQL && !Pg::require()) GTEST_FAIL();
+        archives = std::make_unique<ArchivePair>(GetParam(), dir);
+        archives->createCurrent();
+    }
+    TempDir dir;
+    std::unique_ptr<ArchivePair> archives;
+};
+
+TEST_P(StartUpOnArchives, ReadyModuleHandsTheHostItsFactoryAndShutsDownCleanly) {
+    StartedModule m(*archives);
+    ASSERT_TRUE(m.start());
+    ASSERT_NE(m.context->factory(), nullptr);
+    EXPECT_EQ(module::g_Conn, module::g_ConnStandard);
+    EXPECT_NE(module::g_ConnCustomer, nullptr);
+    EXPECT_NE(module::g_Measure, nullptr);
+    EXPECT_EQ(module::g_DataPath, archives->dataPath());
+    auto standardConn = module::g_ConnStandard;
+    m.init->ShutDown();
+    m.started = false;
+    EXPECT_FALSE(standardConn->isOpen());
+    EXPECT_EQ(module::g_Conn, nullptr);
+    EXPECT_EQ(module::g_ConnCustomer, nullptr);
+    // A second shut-down finds nothing to release and does not fail.
+    m.init->ShutDown();
+    EXPECT_TRUE(m.box.messages.empty());
+}
+
+TEST_P(StartUpOnArchives, WithoutUtilitiesTheModuleRefusesWithItsMessage) {
+    StartedModule m(*archives);
+    m.core->withhold("DUDERED.CoreUtilities");
+    EXPECT_FALSE(m.start());
+    ASSERT_EQ(m.box.messages.size(), 1u);
+    EXPECT_EQ(m.box.messages[0], kUpdateFailed);
+    EXPECT_EQ(m.context->factory(), nullptr);
+}
+
+TEST_P(StartUpOnArchives, GrantAndRevokeAskBothArchives) {
+    StartedModule m(*archives);
+    ASSERT_TRUE(m.start());
+    auto factory = m.context->factory();
+    if (GetParam() == EngineKind::SQLite) {
+        // File archives have no users.
+        EXPECT_FALSE(factory->CoreGrantUser("someone"));
+        return;
+    }
+    auto admin = Pg::connect("postgres");
+    std::string role = "o'brien \"x\"";
+    admin->execute("DROP ROLE IF EXISTS " + std::string("\"o'brien \"\"x\"\"\""));
+    admin->execute("CREATE ROLE \"o'brien \"\"x\"\"\"");
+    EXPECT_TRUE(factory->CoreGrantUser(role));
+    auto c = archives->openCustomer();
+    auto rs = c->open("SELECT has_table_privilege(?, 'tbl_lamiere', 'UPDATE')", {role}, CursorType::Static);
+    EXPECT_TRUE(rs->field(0).toBool());
+    EXPECT_TRUE(factory->CoreRevokeUser(role));
+    rs = c->open("SELECT has_table_privilege(?, 'tbl_lamiere', 'SELECT')", {role}, CursorType::Static);
+    EXPECT_FALSE(rs->field(0).toBool());
+    // An unknown role fails on both archives; both are still asked.
+    EXPECT_FALSE(factory->CoreGrantUser("nobody-here"));
+    m.init->ShutDown();
+    m.started = false;
+    admin->execute("DROP ROLE \"o'brien \"\"x\"\"\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StartUpOnArchives, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
+                         [](const auto& info) { return engine_name(info.param); });
+
+TEST(Validate, AnswersWhetherTheFluidModuleIsThere) {
+    TempDir dir;
+    ArchivePair archives(EngineKind::SQLite, dir);
+    archives.createCurrent();
+    StartedModule m(archives);
+    ASSERT_TRUE(m.start());
+    EXPECT_FALSE(m.init->Validate());
+    m.core->registerModule("THERMOLIB", std::make_shared<DatoList>());
+    EXPECT_TRUE(m.init->Validate());
+}
+
+// A utilities object whose answers are fixed, to see that both archives are always asked.
+class CountingUtilities final : public ICoreUtilities {
+public:
+    explicit CountingUtilities(int* calls) : calls_(calls) {}
+    std::string CreateGUID() override { return "x"; }
+    std::string Date2DateDBSTR() override { return "2026-01-01 00:00"; }
+    bool AllowUser(const ConnectionInfoPtr&, const std::string&) override { return ++*calls_ > 1; }
+    bool RevokeUser(const ConnectionInfoPtr&, const std::string&) override { return ++*calls_ > 1; }
+    bool CheckAndFixTable(const ConnectionInfoPtr&, const std::string&, const std::string&) override { return true; }
+    bool CheckAndCreateColumn(const ConnectionInfoPtr&, const std::string&, const std::string&, int, int,
+                              const Variant&) override {
+        return true;
+    }
+
+private:
+    int* calls_;
+};
+
+TEST(Factory, GrantAsksBothArchivesEvenWhenTheFirstRefuses) {
+    host::RecordingMessageBox box;
+    auto core = std::make_shared<host::HostCore>(box);
+    int calls = 0;
+    core->registerProgId("DUDERED.CoreUtilities", [&calls] { return std::make_shared<CountingUtilities>(&calls); });
+    module::g_Core = core;
+    module::CoreInterface factory;
+    EXPECT_FALSE(factory.CoreGrantUser("u"));
+    EXPECT_EQ(calls, 2);
+    core->withhold("DUDERED.CoreUtilities");
+    EXPECT_FALSE(factory.CoreRevokeUser("u"));
+    module::g_Core.reset();
+}
+
+TEST(Factory, UnknownAndEmptyClassNamesYieldNothingWithoutMessage) {
+    host::RecordingMessageBox box;
+    module::g_Core = std::make_shared<host::HostCore>(box);
+    module::CoreInterface factory;
+    EXPECT_EQ(factory.CoreCreateObject(""), nullptr);
+    EXPECT_EQ(factory.CoreCreateObject("CNonExistent"), nullptr);
+    EXPECT_TRUE(box.messages.empty());
+    module::g_Core.reset();
+}
+
+TEST(ErrorTrap, MessageNamesThePlaceAndLine) {
+    module::ErrorTrap trap("CGlobale.AddCostr");
+    trap.at(12);
+    EXPECT_EQ(trap.message("Boom"), "Boom\r\nin LAMIERE.CGlobale.AddCostr at line 12");
+}
+
+}  // namespace
+}  // namespace lamiere::test
