@@ -34,9 +34,10 @@ public:
     virtual std::string fieldName(int index) const = 0;
     /// True when the query has a column of that name (compared ignoring case).
     virtual bool hasField(const std::string& name) const = 0;
-    /// Value of the current row; Null for SQL NULL. Unknown names raise DatabaseError.
-    virtual Variant field(const std::string& name) const = 0;
-    virtual Variant field(int index) const = 0;
+    /// Value of the current row; Null for SQL NULL. Unknown names raise DatabaseError. The
+    /// reference stays valid until the recordset moves or changes.
+    virtual const Variant& field(const std::string& name) const = 0;
+    virtual const Variant& field(int index) const = 0;
     virtual void setField(const std::string& name, const Variant& value) = 0;
 
     /// Editing, allowed on a query over a single table.
@@ -44,7 +45,7 @@ public:
     /// Writes the added or changed row.
     virtual void update() = 0;
     virtual void cancelUpdate() = 0;
-    /// Deletes the current row.
+    /// Deletes the current row; it stays current, unreadable, until the recordset moves.
     virtual void deleteCurrent() = 0;
     /// Runs the query again.
     virtual void requery() = 0;

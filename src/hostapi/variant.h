@@ -56,6 +56,18 @@ public:
     double toDouble() const;
     std::string toString() const;  ///< numbers in the C locale, shortest exact form
     Object toObject() const;       ///< empty/null give no object
+    /// In-place setters that reuse the storage already held (used when rows are read in bulk).
+    void assignText(const char* p, std::size_t n) {
+        if (auto s = std::get_if<std::string>(&v_)) s->assign(p, n);
+        else v_.emplace<std::string>(p, n);
+    }
+    void assignInt(std::int32_t v) { v_.emplace<std::int32_t>(v); }
+    void assignDouble(double v) { v_.emplace<double>(v); }
+    void assignBool(bool v) { v_.emplace<bool>(v); }
+    void assignNull() { v_.emplace<Null>(); }
+
+    /// The text itself when the value is a text, else nothing (no conversion, no copy).
+    const std::string* stringIf() const { return std::get_if<std::string>(&v_); }
 
     /// "Empty", "Null", "Boolean", "Long", "Double", "String" or "Object".
     std::string typeName() const;

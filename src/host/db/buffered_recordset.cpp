@@ -5,41 +5,73 @@
 
 namespace lamiere::db {
 
-BufferedRecordset::BufferedRecordset(Backend& backend, std::string sql, Args params, CursorType cursor)
-    : backend_(backend), sql_(std::move(sql)), params_(std::move(params)), cursor_(cursor) {
-    if (auto t = single_table_of(sql_)) singleTable_ = *t;
-    table_ = backend_.query(sql_, params_);
+namespace {
+const char* const kNoCurrentRecord = "Either BOF or EOF is True, or the current record has been deleted";
 }
 
-bool BufferedRecordset::eof() const { return !open_ || pos_ >= table_.rows.size(); }
-bool BufferedRecordset::bof() const { return !open_ || table_.rows.empty(); }
+BufferedRecordset::BufferedRecordset(Backend& backend, std::string sql, Args params, CursorType cursor)
+    : backend_(backend), sql_(std::move(sql)), params_(std::move(params)), cursorType_(cursor) {
+    if (auto t = single_table_of(sql_)) singleTable_ = *t;
+    run();
+}
+
+void BufferedRecordset::run() {
+    edit_ = Edit::None;
+    pos_ = 0;
+    rows_.clear();
+    cursor_ = backend_.query(sql_, params_);
+    columns_ = cursor_->columns();
+    if (forward()) {
+        rows_.emplace_back();
+        if (!cursor_->next(rows_[0])) rows_.clear();
+    } else {
+        std::vector<Variant> row;
+        while (cursor_->next(row)) rows_.push_back(std::move(row));
+        cursor_.reset();
+    }
+    deleted_.assign(rows_.size(), 0);
+}
+
+bool BufferedRecordset::eof() const { return !open_ || pos_ >= rows_.size(); }
+bool BufferedRecordset::bof() const { return !open_ || rows_.empty(); }
 
 void BufferedRecordset::moveNext() {
-    if (eof()) throw DatabaseError("Either BOF or EOF is True, or the current record has been deleted");
+    if (eof()) throw DatabaseError(kNoCurrentRecord);
     if (edit_ != Edit::None) update();
+    if (forward()) {
+        if (rows_.size() != 1) rows_.resize(1);
+        deleted_.assign(1, 0);
+        if (!cursor_->next(rows_[0])) rows_.clear();
+        pos_ = 0;
+        return;
+    }
     ++pos_;
 }
 
 void BufferedRecordset::moveFirst() {
     if (edit_ != Edit::None) update();
+    if (forward()) {
+        run();
+        return;
+    }
     pos_ = 0;
 }
 
 long BufferedRecordset::recordCount() const {
-    if (cursor_ == CursorType::ForwardOnly) return -1;
-    return static_cast<long>(table_.rows.size());
+    if (forward()) return -1;
+    return static_cast<long>(std::count(deleted_.begin(), deleted_.end(), 0));
 }
 
-int BufferedRecordset::fieldCount() const { return static_cast<int>(table_.columns.size()); }
+int BufferedRecordset::fieldCount() const { return static_cast<int>(columns_.size()); }
 
 std::string BufferedRecordset::fieldName(int index) const {
     if (index < 0 || index >= fieldCount()) throw DatabaseError("Item cannot be found in the collection");
-    return table_.columns[static_cast<std::size_t>(index)];
+    return columns_[static_cast<std::size_t>(index)];
 }
 
 int BufferedRecordset::columnIndex(const std::string& name) const {
-    for (std::size_t i = 0; i < table_.columns.size(); ++i)
-        if (iequals(table_.columns[i], name)) return static_cast<int>(i);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (iequals(columns_[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -47,20 +79,20 @@ bool BufferedRecordset::hasField(const std::string& name) const { return columnI
 
 void BufferedRecordset::requireRow() const {
     if (edit_ == Edit::Adding) return;
-    if (eof()) throw DatabaseError("Either BOF or EOF is True, or the current record has been deleted");
+    if (eof() || deleted_[pos_]) throw DatabaseError(kNoCurrentRecord);
 }
 
-Variant BufferedRecordset::field(const std::string& name) const {
+const Variant& BufferedRecordset::field(const std::string& name) const {
     int i = columnIndex(name);
     if (i < 0) throw DatabaseError("Item cannot be found in the collection: " + name);
     return field(i);
 }
 
-Variant BufferedRecordset::field(int index) const {
+const Variant& BufferedRecordset::field(int index) const {
     if (index < 0 || index >= fieldCount()) throw DatabaseError("Item cannot be found in the collection");
     requireRow();
     if (edit_ != Edit::None) return editRow_[static_cast<std::size_t>(index)];
-    return table_.rows[pos_][static_cast<std::size_t>(index)];
+    return rows_[pos_][static_cast<std::size_t>(index)];
 }
 
 const std::string& BufferedRecordset::editableTable() const {
@@ -75,8 +107,8 @@ void BufferedRecordset::setField(const std::string& name, const Variant& value) 
     if (i < 0) throw DatabaseError("Item cannot be found in the collection: " + name);
     requireRow();
     if (edit_ == Edit::None) {
-        editRow_ = table_.rows[pos_];
-        changed_.assign(table_.columns.size(), false);
+        editRow_ = rows_[pos_];
+        changed_.assign(columns_.size(), false);
         edit_ = Edit::Changing;
     }
     editRow_[static_cast<std::size_t>(i)] = value;
@@ -86,13 +118,13 @@ void BufferedRecordset::setField(const std::string& name, const Variant& value) 
 void BufferedRecordset::addNew() {
     editableTable();
     if (edit_ != Edit::None) update();
-    editRow_.assign(table_.columns.size(), Variant::null());
-    changed_.assign(table_.columns.size(), false);
+    editRow_.assign(columns_.size(), Variant::null());
+    changed_.assign(columns_.size(), false);
     edit_ = Edit::Adding;
 }
 
 std::string BufferedRecordset::whereCurrent(Args& params) const {
-    const auto& row = table_.rows[pos_];
+    const auto& row = rows_[pos_];
     std::vector<int> keys;
     for (const auto& k : backend_.primaryKey(singleTable_)) {
         int i = columnIndex(k);
@@ -109,9 +141,9 @@ std::string BufferedRecordset::whereCurrent(Args& params) const {
         if (!where.empty()) where += " AND ";
         const auto& v = row[static_cast<std::size_t>(i)];
         if (v.isNull()) {
-            where += table_.columns[static_cast<std::size_t>(i)] + " IS NULL";
+            where += columns_[static_cast<std::size_t>(i)] + " IS NULL";
         } else {
-            where += table_.columns[static_cast<std::size_t>(i)] + " = ?";
+            where += columns_[static_cast<std::size_t>(i)] + " = ?";
             params.push_back(v);
         }
     }
@@ -121,40 +153,51 @@ std::string BufferedRecordset::whereCurrent(Args& params) const {
 void BufferedRecordset::update() {
     if (edit_ == Edit::None) return;
     const auto& table = editableTable();
-    Args params;
-    std::string sql;
+    Args& params = params_scratch_;
+    params.clear();
     if (edit_ == Edit::Adding) {
-        std::string cols, marks;
-        for (std::size_t i = 0; i < table_.columns.size(); ++i) {
-            if (!changed_[i]) continue;
-            if (!cols.empty()) {
-                cols += ", ";
-                marks += ", ";
+        if (changed_ != insertColumns_ || insertSql_.empty()) {
+            std::string cols, marks;
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (!changed_[i]) continue;
+                if (!cols.empty()) {
+                    cols += ", ";
+                    marks += ", ";
+                }
+                cols += columns_[i];
+                marks += "?";
             }
-            cols += table_.columns[i];
-            marks += "?";
-            params.push_back(editRow_[i]);
+            insertSql_ = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                      : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+            insertColumns_ = changed_;
         }
-        sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                           : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-        backend_.exec(sql, params);
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (changed_[i]) params.push_back(editRow_[i]);
+        backend_.exec(insertSql_, params);
         // Columns left unset take the engine's defaults; the row kept here shows them as Null.
-        table_.rows.push_back(editRow_);
-        pos_ = table_.rows.size() - 1;
+        // A forward-only recordset keeps only its current row, the added one.
+        if (forward() && !rows_.empty()) {
+            rows_.back() = std::move(editRow_);
+            deleted_.back() = 0;
+        } else {
+            rows_.push_back(std::move(editRow_));
+            deleted_.push_back(0);
+        }
+        pos_ = rows_.size() - 1;
     } else {
         std::string set;
-        for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
             if (!changed_[i]) continue;
             if (!set.empty()) set += ", ";
-            set += table_.columns[i] + " = ?";
+            set += columns_[i] + " = ?";
             params.push_back(editRow_[i]);
         }
         if (!set.empty()) {
-            sql = "UPDATE " + table + " SET " + set + " WHERE " + whereCurrent(params);
-            backend_.exec(sql, params);
-            table_.rows[pos_] = editRow_;
+            backend_.exec("UPDATE " + table + " SET " + set + " WHERE " + whereCurrent(params), params);
+            rows_[pos_] = std::move(editRow_);
         }
     }
+    editRow_.clear();
     edit_ = Edit::None;
 }
 
@@ -166,20 +209,17 @@ void BufferedRecordset::deleteCurrent() {
     requireRow();
     Args params;
     backend_.exec("DELETE FROM " + table + " WHERE " + whereCurrent(params), params);
-    table_.rows.erase(table_.rows.begin() + static_cast<long>(pos_));
+    deleted_[pos_] = 1;
 }
 
-void BufferedRecordset::requery() {
-    edit_ = Edit::None;
-    table_ = backend_.query(sql_, params_);
-    pos_ = 0;
-}
+void BufferedRecordset::requery() { run(); }
 
 void BufferedRecordset::close() {
     if (!open_) return;
-    if (edit_ != Edit::None) cancelUpdate();
+    cancelUpdate();
+    cursor_.reset();
     open_ = false;
-    table_ = {};
+    rows_.clear();
 }
 
 }  // namespace lamiere::db

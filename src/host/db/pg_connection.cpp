@@ -1,5 +1,6 @@
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -71,15 +72,15 @@ public:
     void rollbackTrans() override { exec("ROLLBACK", {}); }
 
     bool hasTable(const std::string& name) override {
-        auto r = query("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+        auto r = all("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
                        "AND lower(table_name) = lower(?)", {name});
-        return !r.rows.empty();
+        return !r.empty();
     }
 
     std::string columnType(const std::string& table, const std::string& column) override {
-        auto r = query("SELECT data_type FROM information_schema.columns WHERE table_schema = current_schema() "
+        auto r = all("SELECT data_type FROM information_schema.columns WHERE table_schema = current_schema() "
                        "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)", {table, column});
-        return r.rows.empty() ? std::string() : to_upper(r.rows[0][0].toString());
+        return r.empty() ? std::string() : to_upper(r[0][0].toString());
     }
 
 private:
@@ -97,7 +98,9 @@ private:
             if (v.isNull() || v.isEmpty()) values[i] = nullptr;
             else if (v.isBool()) values[i] = v.toBool() ? "1" : "0";
             else if (v.isObject()) throw DatabaseError("An object cannot be stored in an archive column");
-            else {
+            else if (const std::string* s = v.stringIf()) {
+                values[i] = s->c_str();
+            } else {
                 text[i] = v.toString();
                 values[i] = text[i].c_str();
             }
@@ -113,39 +116,71 @@ private:
         }
     }
 
-    static Variant value(PGresult* r, int row, int col) {
-        if (PQgetisnull(r, row, col)) return Variant::null();
+    static void readValue(PGresult* r, int row, int col, Variant& out) {
+        if (PQgetisnull(r, row, col)) {
+            out.assignNull();
+            return;
+        }
         const char* s = PQgetvalue(r, row, col);
         switch (PQftype(r, col)) {
-            case kBool: return Variant(s[0] == 't');
+            case kBool: out.assignBool(s[0] == 't'); return;
             case kInt2:
-            case kInt4: return Variant(static_cast<int>(std::strtol(s, nullptr, 10)));
+            case kInt4: out.assignInt(static_cast<std::int32_t>(std::strtol(s, nullptr, 10))); return;
             case kInt8: {
                 long long v = std::strtoll(s, nullptr, 10);
-                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
-                return Variant(static_cast<double>(v));
+                if (v >= INT32_MIN && v <= INT32_MAX) out.assignInt(static_cast<std::int32_t>(v));
+                else out.assignDouble(static_cast<double>(v));
+                return;
             }
             case kFloat4:
             case kFloat8:
-            case kNumeric: return Variant(std::strtod(s, nullptr));
-            default: return Variant(std::string(s, static_cast<std::size_t>(PQgetlength(r, row, col))));
+            case kNumeric: {
+                // The server writes numbers with a point whatever our locale says.
+                double d = 0;
+                std::from_chars(s, s + PQgetlength(r, row, col), d);
+                out.assignDouble(d);
+                return;
+            }
+            default: out.assignText(s, static_cast<std::size_t>(PQgetlength(r, row, col)));
         }
     }
 
-    ResultTable query(const std::string& sql, const Args& params) override {
+    // The server sends the whole result at once; the cursor walks it.
+    class Cursor final : public RowCursor {
+    public:
+        explicit Cursor(PGresult* r) : r_(r) {
+            for (int c = 0; c < PQnfields(r_); ++c) columns_.emplace_back(PQfname(r_, c));
+        }
+        ~Cursor() override { PQclear(r_); }
+        const std::vector<std::string>& columns() const override { return columns_; }
+        bool next(std::vector<Variant>& row) override {
+            if (i_ >= PQntuples(r_)) return false;
+            row.resize(columns_.size());
+            for (std::size_t c = 0; c < columns_.size(); ++c) readValue(r_, i_, static_cast<int>(c), row[c]);
+            ++i_;
+            return true;
+        }
+
+    private:
+        PGresult* r_;
+        std::vector<std::string> columns_;
+        int i_ = 0;
+    };
+
+    std::unique_ptr<RowCursor> query(const std::string& sql, const Args& params) override {
         Result res;
         run(res, sql, params);
-        ResultTable t;
-        int nf = PQnfields(res.r), nr = PQntuples(res.r);
-        for (int c = 0; c < nf; ++c) t.columns.emplace_back(PQfname(res.r, c));
-        t.rows.reserve(static_cast<std::size_t>(nr));
-        for (int i = 0; i < nr; ++i) {
-            std::vector<Variant> row;
-            row.reserve(static_cast<std::size_t>(nf));
-            for (int c = 0; c < nf; ++c) row.push_back(value(res.r, i, c));
-            t.rows.push_back(std::move(row));
-        }
-        return t;
+        auto c = std::make_unique<Cursor>(res.r);
+        res.r = nullptr;
+        return c;
+    }
+
+    std::vector<std::vector<Variant>> all(const std::string& sql, const Args& params) {
+        auto c = query(sql, params);
+        std::vector<std::vector<Variant>> rows;
+        std::vector<Variant> row;
+        while (c->next(row)) rows.push_back(row);
+        return rows;
     }
 
     long exec(const std::string& sql, const Args& params) override {
@@ -163,12 +198,12 @@ private:
         auto key = to_lower(table);
         auto it = pkCache_.find(key);
         if (it != pkCache_.end()) return it->second;
-        auto r = query("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+        auto r = all("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
                        "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema() "
                        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY(i.indkey) "
                        "WHERE i.indisprimary AND c.relname = lower(?) ORDER BY a.attnum", {table});
         std::vector<std::string> cols;
-        for (auto& row : r.rows) cols.push_back(to_lower(row[0].toString()));
+        for (auto& row : r) cols.push_back(to_lower(row[0].toString()));
         pkCache_[key] = cols;
         return cols;
     }

@@ -1,5 +1,8 @@
 #include <sqlite3.h>
 
+#include <strings.h>
+
+#include <cstring>
 #include <unordered_map>
 
 #include "host/db/backend.h"
@@ -13,7 +16,8 @@ namespace {
 class SqliteConnection final : public IConnection, public Backend {
 public:
     SqliteConnection(const std::string& path, bool create) {
-        int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        // One thread uses a connection: the per-call mutex of serialized mode buys nothing.
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
         int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -29,8 +33,7 @@ public:
     Engine engine() const override { return Engine::SQLite; }
     bool isOpen() const override { return db_ != nullptr; }
     void close() override {
-        for (auto& [sql, st] : cache_) sqlite3_finalize(st);
-        cache_.clear();
+        dropCache();
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
     }
@@ -46,19 +49,34 @@ public:
     void rollbackTrans() override { exec("ROLLBACK", {}); }
 
     bool hasTable(const std::string& name) override {
-        auto r = query("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)", {name});
-        return !r.rows.empty();
+        auto r = all("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)", {name});
+        return !r.empty();
     }
 
     std::string columnType(const std::string& table, const std::string& column) override {
-        auto r = query("SELECT type FROM pragma_table_info(?) WHERE lower(name) = lower(?)", {table, column});
-        return r.rows.empty() ? std::string() : to_upper(r.rows[0][0].toString());
+        auto r = all("SELECT type FROM pragma_table_info(?) WHERE lower(name) = lower(?)", {table, column});
+        return r.empty() ? std::string() : to_upper(r[0][0].toString());
     }
 
 private:
+    std::vector<std::vector<Variant>> all(const std::string& sql, const Args& params) {
+        auto c = query(sql, params);
+        std::vector<std::vector<Variant>> rows;
+        std::vector<Variant> row;
+        while (c->next(row)) rows.push_back(row);
+        return rows;
+    }
+
     void check(int rc, const std::string& sql) const {
         if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
         throw DatabaseError(std::string(sqlite3_errmsg(db_)) + " [" + sql.substr(0, 200) + "]");
+    }
+
+    void dropCache() {
+        for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+        cache_.clear();
+        last_ = nullptr;
+        lastSql_.clear();
     }
 
     void requireOpen() const {
@@ -68,20 +86,21 @@ private:
     // Prepared statements are kept per text: the module repeats the same statements many times.
     sqlite3_stmt* prepare(const std::string& sql) {
         requireOpen();
+        // Loops repeat one statement: try the last one before the cache.
+        if (last_ && lastSql_ == sql) return last_;
         auto it = cache_.find(sql);
         if (it != cache_.end()) {
-            sqlite3_reset(it->second);
-            sqlite3_clear_bindings(it->second);
+            last_ = it->second;
+            lastSql_ = sql;
             return it->second;
         }
         sqlite3_stmt* st = nullptr;
         check(sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr), sql);
         if (!st) throw DatabaseError("Empty statement");
-        if (cache_.size() > 256) {
-            for (auto& [s, old] : cache_) sqlite3_finalize(old);
-            cache_.clear();
-        }
+        if (cache_.size() > 256) dropCache();
         cache_.emplace(sql, st);
+        last_ = st;
+        lastSql_ = sql;
         return st;
     }
 
@@ -90,10 +109,13 @@ private:
     void forgetIfSchemaChange(const std::string& sql) {
         auto start = sql.find_first_not_of(" \t\r\n");
         if (start == std::string::npos) return;
-        auto head = to_upper(sql.substr(start, 6));
-        if (head.rfind("CREATE", 0) == 0 || head.rfind("ALTER", 0) == 0 || head.rfind("DROP", 0) == 0) {
-            for (auto& [s, st] : cache_) sqlite3_finalize(st);
-            cache_.clear();
+        char first = sql[start] | 0x20;
+        if (first != 'c' && first != 'a' && first != 'd') return;
+        auto startsWith = [&](const char* word) {
+            return sql.size() - start >= std::strlen(word) && strncasecmp(sql.c_str() + start, word, std::strlen(word)) == 0;
+        };
+        if (startsWith("CREATE") || startsWith("ALTER") || startsWith("DROP")) {
+            dropCache();
             pkCache_.clear();
         }
     }
@@ -110,56 +132,78 @@ private:
             else if (v.isBool()) rc = sqlite3_bind_int(st, i + 1, v.toBool() ? 1 : 0);
             else if (v.isInt()) rc = sqlite3_bind_int(st, i + 1, v.toInt());
             else if (v.isDouble()) rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-            else if (v.isString()) {
-                std::string s = v.toString();
-                rc = sqlite3_bind_text(st, i + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            else if (const std::string* s = v.stringIf()) {
+                rc = sqlite3_bind_text(st, i + 1, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
             } else throw DatabaseError("An object cannot be stored in an archive column");
             check(rc, sql);
         }
     }
 
-    ResultTable query(const std::string& sql, const Args& params) override {
-        sqlite3_stmt* st = prepare(sql);
+    std::unique_ptr<RowCursor> query(const std::string& sql, const Args& params) override {
+        requireOpen();
+        // A cursor owns its statement: other statements may run while it is being read.
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr), sql);
+        if (!st) throw DatabaseError("Empty statement");
+        auto cursor = std::make_unique<Cursor>(this, st, sql);
         bind(st, params, sql);
-        ResultTable r;
-        int n = sqlite3_column_count(st);
-        std::vector<bool> isBool(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            r.columns.emplace_back(sqlite3_column_name(st, i));
-            const char* decl = sqlite3_column_decltype(st, i);
-            isBool[static_cast<std::size_t>(i)] = decl && iequals(decl, "BOOLEAN");
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::vector<Variant> row;
-            row.reserve(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) row.push_back(columnValue(st, i, isBool[static_cast<std::size_t>(i)]));
-            r.rows.push_back(std::move(row));
-        }
-        sqlite3_reset(st);
-        check(rc, sql);
-        return r;
+        return cursor;
     }
 
-    static Variant columnValue(sqlite3_stmt* st, int i, bool boolean) {
+    class Cursor final : public RowCursor {
+    public:
+        Cursor(SqliteConnection* owner, sqlite3_stmt* st, std::string sql) : owner_(owner), st_(st), sql_(std::move(sql)) {
+            int n = sqlite3_column_count(st_);
+            for (int i = 0; i < n; ++i) {
+                columns_.emplace_back(sqlite3_column_name(st_, i));
+                const char* decl = sqlite3_column_decltype(st_, i);
+                boolean_.push_back(decl && iequals(decl, "BOOLEAN"));
+            }
+        }
+        ~Cursor() override { sqlite3_finalize(st_); }
+        const std::vector<std::string>& columns() const override { return columns_; }
+        bool next(std::vector<Variant>& row) override {
+            if (done_) return false;
+            int rc = sqlite3_step(st_);
+            if (rc != SQLITE_ROW) {
+                done_ = true;
+                owner_->check(rc, sql_);
+                return false;
+            }
+            row.resize(columns_.size());
+            for (std::size_t i = 0; i < columns_.size(); ++i) readColumn(st_, static_cast<int>(i), boolean_[i], row[i]);
+            return true;
+        }
+
+    private:
+        SqliteConnection* owner_;
+        sqlite3_stmt* st_;
+        std::string sql_;
+        std::vector<std::string> columns_;
+        std::vector<bool> boolean_;
+        bool done_ = false;
+    };
+
+    static void readColumn(sqlite3_stmt* st, int i, bool boolean, Variant& out) {
         switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL: return Variant::null();
+            case SQLITE_NULL: out.assignNull(); return;
             case SQLITE_INTEGER: {
                 sqlite3_int64 v = sqlite3_column_int64(st, i);
-                if (boolean && (v == 0 || v == 1 || v == -1)) return Variant(v != 0);
-                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
-                return Variant(static_cast<double>(v));
+                if (boolean && (v == 0 || v == 1 || v == -1)) out.assignBool(v != 0);
+                else if (v >= INT32_MIN && v <= INT32_MAX) out.assignInt(static_cast<std::int32_t>(v));
+                else out.assignDouble(static_cast<double>(v));
+                return;
             }
-            case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+            case SQLITE_FLOAT: out.assignDouble(sqlite3_column_double(st, i)); return;
             default: {
                 auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                return Variant(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+                out.assignText(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+                return;
             }
         }
     }
 
     long exec(const std::string& sql, const Args& params) override {
-        forgetIfSchemaChange(sql);
         sqlite3_stmt* st = prepare(sql);
         bind(st, params, sql);
         int rc;
@@ -175,15 +219,17 @@ private:
         auto key = to_lower(table);
         auto it = pkCache_.find(key);
         if (it != pkCache_.end()) return it->second;
-        auto r = query("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
+        auto r = all("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
         std::vector<std::string> cols;
-        for (auto& row : r.rows) cols.push_back(to_lower(row[0].toString()));
+        for (auto& row : r) cols.push_back(to_lower(row[0].toString()));
         pkCache_[key] = cols;
         return cols;
     }
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    sqlite3_stmt* last_ = nullptr;
+    std::string lastSql_;
     std::unordered_map<std::string, std::vector<std::string>> pkCache_;
 };
 
