@@ -13,7 +13,7 @@ using detail::RefrigerantModel;
 
 namespace {
 
-constexpr double kMaxVapour_C = 200.0;  // highest superheated-vapour temperature accepted [°C]
+constexpr double kMaxVapour_C = 300.0;  // highest superheated-vapour temperature accepted [°C]
 
 std::string num(double v) {
     std::ostringstream s;
@@ -49,20 +49,37 @@ VapourState vapour_state(const RefrigerantModel& m, bool fast, double t_C, doubl
     const double tk = t_C + kKelvin, tdk = t_dew_C + kKelvin;
     const auto pr = m.eos.vapour(tk, p_Pa);
     const auto prd = m.eos.vapour(tdk, p_Pa);
-    VapourState v;
-    v.t_C = t_C;
-    v.p_Pa = p_Pa;
-    // Density: tabulated dew density scaled by the equation-of-state ratio at equal pressure.
-    v.rho_kg_m3 = std::exp(d.lnrho) * (prd.z * tdk) / (pr.z * tk);
-    v.h_J_kg = d.h + detail::ideal_gas_dh(*m.data, tdk, tk) + (pr.h_res - prd.h_res);
-    v.s_J_kgK = d.s + detail::ideal_gas_ds(*m.data, tdk, tk) + (pr.s_res - prd.s_res);
-    // Specific heat: tabulated dew value scaled by the equation-of-state ratio.
+    // Specific heat of the equation of state, ideal part plus residual part.
     constexpr double dt = 0.05;
     auto cp_eos = [&](double t) {
         const double hp = m.eos.vapour(t + dt, p_Pa).h_res, hm = m.eos.vapour(t - dt, p_Pa).h_res;
         return detail::ideal_gas_dh(*m.data, t - dt, t + dt) / (2 * dt) + (hp - hm) / (2 * dt);
     };
-    v.cp_J_kgK = tk - tdk < 1e-9 ? d.cp : d.cp * cp_eos(tk) / cp_eos(tdk);
+    // The equation of state misses the tabulated dew-point specific heat by dc; the difference
+    // is carried into the superheated region with a decay over kDecay_K, and integrated into h
+    // and s, so that (dh/dT)_p = cp and (ds/dT)_p = cp / T hold exactly.
+    constexpr double kDecay_K = 20.0;
+    const double dc = d.cp - cp_eos(tdk);
+    const double dT = tk - tdk;
+    const double w = std::exp(-dT / kDecay_K);
+    // Integral of exp(−(τ − Td)/θ)/τ over [Td, T]: 5-point Gauss-Legendre.
+    static constexpr std::array<double, 5> gx{-0.9061798459, -0.5384693101, 0.0, 0.5384693101, 0.9061798459};
+    static constexpr std::array<double, 5> gw{0.2369268851, 0.4786286705, 0.5688888889, 0.4786286705, 0.2369268851};
+    double ws = 0;
+    for (std::size_t i = 0; i < gx.size(); ++i) {
+        const double tau = tdk + 0.5 * dT * (gx[i] + 1);
+        ws += gw[i] * std::exp(-(tau - tdk) / kDecay_K) / tau;
+    }
+    ws *= 0.5 * dT;
+    VapourState v;
+    v.t_C = t_C;
+    v.p_Pa = p_Pa;
+    // Density: tabulated dew density times the equation-of-state ratio at equal pressure.
+    v.rho_kg_m3 = std::exp(d.lnrho) * (prd.z * tdk) / (pr.z * tk);
+    v.h_J_kg = d.h + detail::ideal_gas_dh(*m.data, tdk, tk) + (pr.h_res - prd.h_res) +
+               dc * kDecay_K * (1 - w);
+    v.s_J_kgK = d.s + detail::ideal_gas_ds(*m.data, tdk, tk) + (pr.s_res - prd.s_res) + dc * ws;
+    v.cp_J_kgK = dT < 1e-9 ? d.cp : cp_eos(tk) + dc * w;
     // Transport: dilute-gas temperature scaling from the dew-point value.
     v.mu_Pa_s = std::exp(d.lnmu) * std::pow(tk / tdk, 0.9);
     v.k_W_mK = d.k * std::pow(tk / tdk, 1.2);

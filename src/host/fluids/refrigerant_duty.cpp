@@ -89,7 +89,10 @@ DutyResult RefrigerantDuty::condenser(const Fluid& f, double t_cond_C, double t_
     r.mode = 3;
     const double p_cond = f.dew_pressure_Pa(t_cond_C);
     const double p_evap = f.dew_pressure_Pa(t_evap_C);
-    const SaturationState s = f.saturation_at_pressure(p_cond);
+    SaturationState s = f.saturation_at_pressure(p_cond);
+    s.t_dew_C = t_cond_C;  // exact by definition of the working pressure
+    if (!f.info().zeotropic) s.t_bubble_C = s.t_dew_C;
+    s.glide_K = s.t_dew_C - s.t_bubble_C;
     fill_saturation(r, f, s, p_cond);
 
     // Compressor: suction at the evaporating dew point plus superheat, isentropic efficiency 0.7.
@@ -130,7 +133,10 @@ DutyResult RefrigerantDuty::evaporator(const Fluid& f, double t_cond_C, double t
     r.mode = 4;
     const double p_evap = f.dew_pressure_Pa(t_evap_C);
     const double p_cond = f.dew_pressure_Pa(t_cond_C);
-    const SaturationState s = f.saturation_at_pressure(p_evap);
+    SaturationState s = f.saturation_at_pressure(p_evap);
+    s.t_dew_C = t_evap_C;  // exact by definition of the working pressure
+    if (!f.info().zeotropic) s.t_bubble_C = s.t_dew_C;
+    s.glide_K = s.t_dew_C - s.t_bubble_C;
     fill_saturation(r, f, s, p_evap);
 
     // Feed: liquid at the condensing bubble point minus subcooling, expanded at constant enthalpy.
