@@ -22,6 +22,15 @@ void check_duty_inputs(const char* where, const Fluid& f, double t_cond_C, doubl
                                          std::to_string(t_evap_C) + " °C");
 }
 
+/// Saturation at the working pressure p_Pa, whose dew point is t_dew_C (exactly).
+SaturationState working_saturation(const Fluid& f, double t_dew_C, double p_Pa) {
+    if (!f.info().zeotropic) return f.saturation(t_dew_C);
+    SaturationState s = f.saturation_at_pressure(p_Pa);
+    s.t_dew_C = t_dew_C;
+    s.glide_K = s.t_dew_C - s.t_bubble_C;
+    return s;
+}
+
 /// Codes shared by both modes: saturation at the working pressure and the constants.
 void fill_saturation(DutyResult& r, const Fluid& f, const SaturationState& s, double p_Pa) {
     auto& c = r.codes;
@@ -89,10 +98,7 @@ DutyResult RefrigerantDuty::condenser(const Fluid& f, double t_cond_C, double t_
     r.mode = 3;
     const double p_cond = f.dew_pressure_Pa(t_cond_C);
     const double p_evap = f.dew_pressure_Pa(t_evap_C);
-    SaturationState s = f.saturation_at_pressure(p_cond);
-    s.t_dew_C = t_cond_C;  // exact by definition of the working pressure
-    if (!f.info().zeotropic) s.t_bubble_C = s.t_dew_C;
-    s.glide_K = s.t_dew_C - s.t_bubble_C;
+    const SaturationState s = working_saturation(f, t_cond_C, p_cond);
     fill_saturation(r, f, s, p_cond);
 
     // Compressor: suction at the evaporating dew point plus superheat, isentropic efficiency 0.7.
@@ -133,10 +139,7 @@ DutyResult RefrigerantDuty::evaporator(const Fluid& f, double t_cond_C, double t
     r.mode = 4;
     const double p_evap = f.dew_pressure_Pa(t_evap_C);
     const double p_cond = f.dew_pressure_Pa(t_cond_C);
-    SaturationState s = f.saturation_at_pressure(p_evap);
-    s.t_dew_C = t_evap_C;  // exact by definition of the working pressure
-    if (!f.info().zeotropic) s.t_bubble_C = s.t_dew_C;
-    s.glide_K = s.t_dew_C - s.t_bubble_C;
+    const SaturationState s = working_saturation(f, t_evap_C, p_evap);
     fill_saturation(r, f, s, p_evap);
 
     // Feed: liquid at the condensing bubble point minus subcooling, expanded at constant enthalpy.
