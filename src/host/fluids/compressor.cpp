@@ -91,7 +91,9 @@ std::vector<Compressor> load_compressors(const std::filesystem::path& csv_path) 
         if (curve != 0 && curve != 1)
             throw DataFileError("load_compressors", where + ": curve_type must be 0 or 1");
         AhriPolynomial poly;
-        for (int i = 0; i < 10; ++i) poly.c[i] = parse_number(f[4 + i], where, "C" + std::to_string(i + 1));
+        static const std::array<const char*, 10> kNames{"C1", "C2", "C3", "C4", "C5",
+                                                        "C6", "C7", "C8", "C9", "C10"};
+        for (std::size_t i = 0; i < 10; ++i) poly.c[i] = parse_number(f[4 + i], where, kNames[i]);
         auto [it, inserted] = models.try_emplace(f[0]);
         Partial& p = it->second;
         if (inserted) {

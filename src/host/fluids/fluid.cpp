@@ -272,9 +272,13 @@ double Fluid::inverse_pressure(bool dew, double p_Pa) const {
         range_error(dew ? "Fluid::dew_temperature_C" : "Fluid::bubble_temperature_C", *info_,
                     "p = " + num(p_Pa) + " Pa is outside the saturation range " +
                         num(std::exp(inv.x_min())) + " to " + num(std::exp(inv.x_max())) + " Pa");
-    if (fast_) return inv.fast_value(0, x);
-    // Reference path: Newton on the forward interpolant, safeguarded by bisection.
     const int col = dew ? detail::kLnPDew : detail::kLnPBubble;
+    if (fast_) {
+        // Inverse table, polished by one Newton step on the forward dense table.
+        const double t = inv.fast_value(0, x);
+        return t - (m.sat.fast_value(col, t) - x) / m.sat.fast_derivative(col, t);
+    }
+    // Reference path: Newton on the forward interpolant, safeguarded by bisection.
     double lo = m.sat.x_min(), hi = m.sat.x_max();
     double t = inv.value(0, x);
     for (int i = 0; i < 50; ++i) {

@@ -113,4 +113,16 @@ double PchipTable::fast_value(std::size_t column, double x) const {
     return hermite(t, a[column], b[column], a[nc + column] * dense_step_, b[nc + column] * dense_step_);
 }
 
+double PchipTable::fast_derivative(std::size_t column, double x) const {
+    const std::size_t nc = columns_.size();
+    double u = (x - dense_x0_) * dense_inv_step_;
+    std::size_t k = u <= 0 ? 0 : static_cast<std::size_t>(u);
+    if (k > dense_count_ - 2) k = dense_count_ - 2;
+    const double t = u - static_cast<double>(k);
+    const double* a = &dense_values_[k * 2 * nc];
+    const double* b = a + 2 * nc;
+    return hermite_derivative(t, a[column], b[column], a[nc + column] * dense_step_,
+                              b[nc + column] * dense_step_, dense_step_);
+}
+
 }  // namespace lamiere::fluids::detail

@@ -32,6 +32,8 @@ public:
     /// Fast evaluation of every column at x into out[0..column_count()).
     void fast_values(double x, double* out) const;
     double fast_value(std::size_t column, double x) const;
+    /// Derivative of the dense interpolant of a column at x.
+    double fast_derivative(std::size_t column, double x) const;
 
 private:
     double slope(std::size_t column, std::size_t i) const;
