@@ -131,10 +131,30 @@ TEST(RefrigerantDuty, ZeotropeWorkingPressureIsTheDewPressure) {
     EXPECT_LT(evap.codes[1], 0.5 * (evap.t1_C + evap.t2_C));
 }
 
+TEST(RefrigerantDuty, BalanceSearchBracketsAreInsideEveryFluidsRange) {
+    // The compressor balance starts its secant search at 40 and 68 °C for a condenser and at
+    // -20 and 0 °C for an evaporator; every refrigerant must rate there.
+    for (const auto& info : lf::fluid_catalogue()) {
+        if (info.kind != lf::FluidKind::Refrigerant) continue;
+        for (bool fast : {false, true}) {
+            const lf::Fluid f(info.id, fast);
+            for (double t_cond : {40.0, 68.0}) {
+                const auto r = lf::RefrigerantDuty::condenser(f, t_cond, 0.0, 3.0, 5.0);
+                EXPECT_GT(r.codes[25], 0) << info.name << " " << t_cond;
+                EXPECT_GT(r.codes[1], r.t2_C) << info.name << " " << t_cond;
+            }
+            for (double t_evap : {-20.0, 0.0}) {
+                const auto r = lf::RefrigerantDuty::evaporator(f, 40.0, t_evap, 3.0, 5.0);
+                EXPECT_GT(r.codes[4], r.codes[3]) << info.name << " " << t_evap;
+            }
+        }
+    }
+}
+
 TEST(RefrigerantDuty, BadDutiesAreErrors) {
     const lf::Fluid f("R410A");
     EXPECT_THROW(lf::RefrigerantDuty::condenser(f, 75.0, 0.0, 3, 5), lf::FluidRangeError);  // Tc 71.3
-    EXPECT_THROW(lf::RefrigerantDuty::condenser(f, 68.0, 0.0, 3, 5), lf::FluidRangeError);  // past the tables
+    EXPECT_THROW(lf::RefrigerantDuty::condenser(f, 70.0, 0.0, 3, 5), lf::FluidRangeError);  // past the tables
     EXPECT_THROW(lf::RefrigerantDuty::evaporator(f, 40.0, -60.0, 3, 5), lf::FluidRangeError);
     EXPECT_THROW(lf::RefrigerantDuty::evaporator(f, 0.0, 10.0, 3, 5), lf::FluidRangeError);
     EXPECT_THROW(lf::RefrigerantDuty::condenser(f, 40.0, 0.0, -1, 5), lf::FluidRangeError);

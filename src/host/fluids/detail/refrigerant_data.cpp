@@ -1,4 +1,8 @@
-// Saturation tables of the refrigerants. Columns: t [°C], bubble and dew pressure [kPa],
+// Saturation tables of the refrigerants. Rows above 0.9 Tc (R410A, R404A, R507A at 68 °C,
+// R407C at 70 and 80 °C) extend the range to the start bracket of the compressor balance
+// search; they come from the Wagner fit of the lower rows, a rectilinear-diameter and
+// power-law (exponent 0.325) extrapolation of the densities to the critical density, and a
+// (1 − T/Tc)^-0.5 growth of cp: beyond the verified accuracy. Columns: t [°C], bubble and dew pressure [kPa],
 // saturated liquid and vapour density [kg/m³], cp liquid and vapour [kJ/(kg K)], viscosity
 // liquid and vapour [µPa s], thermal conductivity liquid and vapour [mW/(m K)], saturated vapour
 // enthalpy [kJ/kg] where tabulated (NaN: derived at start-up from the Clapeyron equation).
@@ -47,7 +51,7 @@ constexpr std::array<SaturationRow, 12> kR32{{
 }};
 
 // R410A, R32/R125 50/50 by mass.
-constexpr std::array<SaturationRow, 11> kR410A{{
+constexpr std::array<SaturationRow, 12> kR410A{{
     {-40, 175.5, 175.0, 1315, 6.90, 1.360, 0.860, 300, 10.5, 127, 9.4, N},
     {-30, 269.6, 268.9, 1282, 10.40, 1.378, 0.900, 257, 10.9, 122, 10.0, N},
     {-20, 399.7, 398.6, 1248, 15.24, 1.400, 0.945, 222, 11.3, 117, 10.7, N},
@@ -59,11 +63,12 @@ constexpr std::array<SaturationRow, 11> kR410A{{
     {40, 2420.4, 2415.4, 985, 102.0, 1.895, 1.590, 99, 14.6, 87, 17.8, N},
     {50, 3060.4, 3054.7, 920, 139.2, 2.170, 1.950, 85, 15.8, 81.5, 20.7, N},
     {60, 3819.0, 3814.0, 834, 195.8, 2.750, 2.800, 71, 17.7, 76, 25.5, N},
+    {68, 4556.7, 4554.5, 690.3, 261.3, 5.067, 5.159, 48.6, 19.02, 62.9, 29.5, N},
 }};
 
 // R407C, R32/R125/R134a 23/25/52 by mass. The vapour enthalpy is tabulated (the Clapeyron
 // equation does not hold across a glide of several kelvin).
-constexpr std::array<SaturationRow, 11> kR407C{{
+constexpr std::array<SaturationRow, 13> kR407C{{
     {-40, 118.0, 86.0, 1367, 3.95, 1.295, 0.780, 380, 9.6, 118, 8.6, 389.79},
     {-30, 183.0, 136.0, 1337, 6.05, 1.315, 0.810, 325, 10.0, 114, 9.3, 395.35},
     {-20, 273.0, 210.0, 1305, 9.14, 1.338, 0.845, 282, 10.4, 110, 10.0, 400.45},
@@ -75,6 +80,8 @@ constexpr std::array<SaturationRow, 11> kR407C{{
     {40, 1740.0, 1535.0, 1064, 67.58, 1.607, 1.270, 130, 13.3, 82.5, 16.0, 422.71},
     {50, 2215.0, 1990.0, 1013, 91.2, 1.695, 1.420, 114, 14.1, 78, 17.8, 423.54},
     {60, 2780.0, 2540.0, 957, 123.5, 1.830, 1.650, 99, 15.2, 73, 20.3, 422.20},
+    {70, 3423.8, 3220.1, 862.9, 150.9, 2.332, 2.103, 80.5, 15.98, 65.8, 22.4, 421.00},
+    {80, 4155.9, 4042.9, 732.6, 214.4, 3.802, 3.428, 58.0, 17.45, 55.9, 26.7, 416.00},
 }};
 
 // R290, propane.
@@ -148,7 +155,7 @@ constexpr std::array<SaturationRow, 15> kR717{{
 }};
 
 // R404A, R125/R143a/R134a 44/52/4 by mass.
-constexpr std::array<SaturationRow, 11> kR404A{{
+constexpr std::array<SaturationRow, 12> kR404A{{
     {-40, 133.5, 129.4, 1287, 6.82, 1.265, 0.780, 300, 9.40, 94, 8.4, N},
     {-30, 204.4, 198.6, 1254, 10.23, 1.285, 0.810, 258, 9.80, 90, 9.0, N},
     {-20, 302.1, 294.4, 1220, 14.95, 1.310, 0.845, 224, 10.2, 86, 9.7, N},
@@ -160,10 +167,11 @@ constexpr std::array<SaturationRow, 11> kR404A{{
     {40, 1830.0, 1809.3, 960, 101.5, 1.750, 1.400, 97, 13.7, 62, 16.2, N},
     {50, 2310.0, 2289.0, 893, 137.4, 1.980, 1.700, 82, 14.9, 57.5, 18.6, N},
     {60, 2880.0, 2860.0, 806, 194.0, 2.500, 2.350, 67, 17.0, 53, 22.5, N},
+    {68, 3419.5, 3410.0, 706.6, 275.6, 4.288, 4.031, 51.5, 18.56, 46.5, 26.8, N},
 }};
 
 // R507A, R125/R143a 50/50 by mass (azeotrope).
-constexpr std::array<SaturationRow, 11> kR507A{{
+constexpr std::array<SaturationRow, 12> kR507A{{
     {-40, 137.7, 137.7, 1296, 7.41, 1.260, 0.780, 297, 9.40, 93, 8.4, N},
     {-30, 211.1, 211.1, 1262, 11.11, 1.280, 0.810, 256, 9.80, 89, 9.0, N},
     {-20, 312.7, 312.7, 1227, 16.25, 1.305, 0.845, 222, 10.2, 85, 9.7, N},
@@ -175,6 +183,7 @@ constexpr std::array<SaturationRow, 11> kR507A{{
     {40, 1883.0, 1883.0, 959, 109.8, 1.765, 1.440, 95, 13.9, 61, 16.4, N},
     {50, 2361.0, 2361.0, 889, 148.5, 2.020, 1.780, 80, 15.2, 56.5, 19.0, N},
     {60, 2906.0, 2906.0, 795, 207.0, 2.650, 2.550, 65, 17.5, 52, 23.5, N},
+    {68, 3490.6, 3490.6, 679.8, 306.7, 5.335, 5.134, 47.5, 19.31, 44.5, 28.6, N},
 }};
 
 // id, name, aliases, M, t_crit, p_crit, acentric, cp0(298 K), cp0 slope, surface tension.
