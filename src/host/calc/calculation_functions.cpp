@@ -255,14 +255,14 @@ bool read_plate(const InputVector& in, Plate& p, int port_index, int collector_i
   const double passes_s = std::round(in[iv::kPassesSecondary]);
   if (plates < 3 || plates > 1e5 || passes_p < 1 || passes_s < 1) return false;
   p.plates = static_cast<int>(plates);
-  const int channels = p.plates - 1;
-  const int ch_primary = (channels + 1) / 2;
-  const int ch_secondary = channels / 2;
-  if (passes_p > ch_primary || passes_s > ch_secondary) return false;
+  // Mean-channel model (Kakac & Liu): each side has (N - 1) / 2 channels, so
+  // that results vary smoothly and monotonically with the plate count.
+  const double channels_per_side = 0.5 * (p.plates - 1);
+  if (passes_p > channels_per_side || passes_s > channels_per_side) return false;
   p.passes[0] = static_cast<int>(passes_p);
   p.passes[1] = static_cast<int>(passes_s);
-  p.channels_per_pass[0] = static_cast<double>(ch_primary) / p.passes[0];
-  p.channels_per_pass[1] = static_cast<double>(ch_secondary) / p.passes[1];
+  p.channels_per_pass[0] = channels_per_side / p.passes[0];
+  p.channels_per_pass[1] = channels_per_side / p.passes[1];
   p.length_m = length_mm / 1000.0;
   p.width_m = width_mm / 1000.0;
   p.gap_m = gap_mm / 1000.0;
