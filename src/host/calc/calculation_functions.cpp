@@ -19,7 +19,7 @@ constexpr double kSecondsPerHour = 3600.0;
 /// Smallest end temperature difference a zone may have [K].
 constexpr double kMinEndDifference_K = 1e-9;
 /// Convergence of the duty search on ln(A_required / A) [-].
-constexpr double kAreaTolerance = 1e-11;
+constexpr double kAreaTolerance = 1e-10;
 /// Bounds of the refrigerant coefficient multiplier fitted to a capacity polynomial [-].
 constexpr double kFitMultiplierMin = 0.01;
 constexpr double kFitMultiplierMax = 100.0;
@@ -155,7 +155,7 @@ struct Plate {
   double width_m = 0;
   double gap_m = 0;
   double dh_m = 0;
-  double phi_rad = 0;
+  Chevron angle;
   double area_m2 = 0;          // total heat-transfer area
   double wall_R_m2K_W = 0;     // wall conduction resistance
   double fouling_m2K_W = 0;
@@ -207,11 +207,11 @@ Film single_phase_film(const Plate& p, const SideCorrelation& c, const Fluid& f,
   r.re = std::max(g_kg_m2s * p.dh_m / f.mu, 1e-6);
   const double re_switch = c.re_min > 0 ? c.re_min : kMartinTransitionRe;
   const bool laminar = r.re < re_switch;
-  const double martin_f = martin_darcy(r.re, p.phi_rad);
+  const double martin_f = martin_darcy(r.re, p.angle);
   const double ch = laminar ? c.ch_l : c.ch_t;
   const double y = laminar ? c.y_l : c.y_t;
   const double nu = (ch > 0 && y > 0) ? ch * std::pow(r.re, y) * std::cbrt(f.pr())
-                                      : martin_nusselt(r.re, f.pr(), martin_f, p.phi_rad);
+                                      : martin_nusselt(r.re, f.pr(), martin_f, p.angle);
   const double chf = laminar ? c.chf_l : c.chf_t;
   const double yf = laminar ? c.yf_l : c.yf_t;
   const double darcy = chf > 0 ? chf * std::pow(r.re, -std::fabs(yf)) : martin_f;
@@ -267,7 +267,7 @@ bool read_plate(const InputVector& in, Plate& p, int port_index, int collector_i
   p.width_m = width_mm / 1000.0;
   p.gap_m = gap_mm / 1000.0;
   p.dh_m = 2.0 * p.gap_m;
-  p.phi_rad = angle_deg * kPi / 180.0;
+  p.angle = Chevron(angle_deg * kPi / 180.0);
   p.area_m2 = surface_m2 * (p.plates - 2);
   const double t_m = in[iv::kWallThickness_m];
   const double kw = in[iv::kWallConductivity_W_mK];
@@ -288,56 +288,75 @@ double channel_mass_flux(const Plate& p, int s, double mdot_kg_s) {
   return mdot_kg_s / (p.channels_per_pass[s] * p.gap_m * p.width_m);
 }
 
+/// Root of an increasing function g(z) that may be +inf where z is too large
+/// (an infeasible duty). Safeguarded secant: secant steps from the last two
+/// points, bisection inside the bracket when a step leaves it. z0: start;
+/// [z_min, z_max]: optional known bracket ends (+-inf when unknown).
+template <class G>
+bool find_increasing_root(G&& g, double z0, double& root, double z_min = -kInf, double z_max = kInf,
+                          double g_min = kInf, double g_max = -kInf) {
+  double z_lo = z_min, g_lo = g_min, z_hi = z_max, g_hi = g_max;
+  const bool lo_known = std::isfinite(z_min), hi_known = std::isfinite(z_max);
+  if (!lo_known) g_lo = -kInf;
+  if (!hi_known) g_hi = kInf;
+  double z = z0, z_prev = 0, g_prev = kInf;
+  bool have_prev = false;
+  double walk = 2.0;  // step while the root is not bracketed; doubles each time
+  for (int it = 0; it < 120; ++it) {
+    const double gz = g(z);
+    if (std::isnan(gz)) return false;
+    if (std::fabs(gz) < kAreaTolerance) { root = z; return true; }
+    if (gz > 0) { if (z < z_hi) { z_hi = z; g_hi = gz; } }
+    else if (z > z_lo) { z_lo = z; g_lo = gz; }
+    const bool bracket = std::isfinite(z_lo) && std::isfinite(z_hi);
+    if (bracket && z_hi - z_lo < 1e-13) { root = 0.5 * (z_lo + z_hi); return true; }
+    double next = std::numeric_limits<double>::quiet_NaN();
+    if (std::isfinite(gz)) {
+      if (have_prev && std::isfinite(g_prev) && gz != g_prev) next = z - gz * (z - z_prev) / (gz - g_prev);
+      else next = z - gz;  // unit slope: g is close to linear in z
+    }
+    if (bracket) {
+      if (!(next > z_lo && next < z_hi)) {
+        next = (std::isfinite(g_lo) && std::isfinite(g_hi) && g_hi > g_lo)
+                   ? z_lo - g_lo * (z_hi - z_lo) / (g_hi - g_lo)
+                   : 0.5 * (z_lo + z_hi);
+        if (!(next > z_lo && next < z_hi)) next = 0.5 * (z_lo + z_hi);
+      }
+    } else if (!std::isfinite(z_lo)) {  // only points above the root so far
+      if (!(next < z_hi)) { next = z_hi - walk; walk *= 2.0; }
+      next = std::max(next, z_hi - 8.0 - walk);
+      if (next < z0 - 80.0) return false;
+    } else {  // only points below the root so far
+      if (!(next > z_lo)) { next = z_lo + walk; walk *= 2.0; }
+      next = std::min(next, z_lo + 8.0 + walk);
+      if (next > z0 + 80.0) return false;
+    }
+    z_prev = z;
+    g_prev = gz;
+    have_prev = std::isfinite(gz);
+    z = next;
+  }
+  if (std::isfinite(z_lo) && std::isfinite(z_hi)) { root = 0.5 * (z_lo + z_hi); return true; }
+  return false;
+}
+
 /// Duty search. g(Q) = ln(A_required(Q) / A), increasing in Q, +inf where the
-/// duty is infeasible. q_max: upper bound (inf when none). Returns the duty
-/// with g = 0, or -1 when there is none.
+/// duty is infeasible. q_max: upper bound (inf when none), in which case the
+/// search runs on z = ln(-ln(1 - Q/q_max)) (close to ln NTU), else on z = ln Q.
+/// Returns the duty with g = 0, or -1 when there is none.
 template <class G>
 double solve_duty(G&& g, double q_max, double q_guess) {
-  double lo = 0, hi = 0, glo = 0, ghi = 0;
   if (std::isfinite(q_max)) {
     if (!(q_max > 0)) return -1.0;
-    hi = std::log(q_max);
-    ghi = kInf;
-    lo = hi - std::log(1e12);
-    glo = g(std::exp(lo));
-    if (!(glo < 0)) return -1.0;
-  } else {
-    double x = std::log(std::max(q_guess, 1e-6));
-    double gx = g(std::exp(x));
-    if (!std::isfinite(gx)) return -1.0;
-    int n = 0;
-    if (gx < 0) {
-      lo = x; glo = gx;
-      do { x += std::log(4.0); gx = g(std::exp(x)); } while (gx < 0 && ++n < 80);
-      if (!(gx >= 0) || !std::isfinite(gx)) return -1.0;
-      hi = x; ghi = gx;
-    } else {
-      hi = x; ghi = gx;
-      do { x -= std::log(4.0); gx = g(std::exp(x)); } while (gx > 0 && ++n < 80);
-      if (!(gx <= 0)) return -1.0;
-      lo = x; glo = gx;
-    }
+    auto q_of = [&](double z) { return -q_max * std::expm1(-std::exp(z)); };
+    double z = 0;
+    if (!find_increasing_root([&](double zz) { return g(q_of(zz)); }, 0.0, z)) return -1.0;
+    return q_of(z);
   }
-  int side = 0;
-  for (int it = 0; it < 200; ++it) {
-    double x = 0.5 * (lo + hi);
-    if (std::isfinite(ghi) && ghi - glo > 0) {
-      const double xs = hi - ghi * (hi - lo) / (ghi - glo);
-      if (xs > lo && xs < hi) x = xs;
-    }
-    const double gx = g(std::exp(x));
-    if (std::fabs(gx) < kAreaTolerance || hi - lo < 1e-14) return std::exp(x);
-    if (gx > 0) {
-      hi = x; ghi = gx;
-      if (side == 1) glo *= 0.5;
-      side = 1;
-    } else {
-      lo = x; glo = gx;
-      if (side == -1 && std::isfinite(ghi)) ghi *= 0.5;
-      side = -1;
-    }
-  }
-  return std::exp(0.5 * (lo + hi));
+  double z = 0;
+  if (!find_increasing_root([&](double zz) { return g(std::exp(zz)); }, std::log(std::max(q_guess, 1e-6)), z))
+    return -1.0;
+  return std::exp(z);
 }
 
 void sanitize(OutputVector& out) {
@@ -391,9 +410,16 @@ void SCPFF(const InputVector& in, OutputVector& out) {
   const int hot = t_in[0] > t_in[1] ? 0 : 1;
 
   SinglePhaseState st;
+  // Film of a side whose flow is given does not change during the duty search.
+  Film fixed_film[2];
+  for (int s = 0; s < 2; ++s)
+    if (!outlet_mode[s])
+      fixed_film[s] = single_phase_film(p, corr[s], fl[s],
+                                        channel_mass_flux(p, s, flow_m3h[s] * fl[s].rho / kSecondsPerHour));
   auto films = [&](SinglePhaseState& x) {
     for (int s = 0; s < 2; ++s)
-      x.film[s] = single_phase_film(p, corr[s], fl[s], channel_mass_flux(p, s, x.m_kg_s[s]));
+      x.film[s] = outlet_mode[s] ? single_phase_film(p, corr[s], fl[s], channel_mass_flux(p, s, x.m_kg_s[s]))
+                                 : fixed_film[s];
     x.u_W_m2K = 1.0 / (1.0 / x.film[0].h_W_m2K + 1.0 / x.film[1].h_W_m2K + r_rest);
   };
   auto end_differences = [&](const SinglePhaseState& x, double& d1, double& d2) {
@@ -525,6 +551,8 @@ struct TwoPhaseSetup {
   double law_x = 0, law_y = 0, law_r = 0;  // h = 10^(Yp + Rp (log10 q - Xp))
   double load_factor = 1.0;                // HeatLoadGlobal on the two-phase coefficient
   double superheat_factor = 1.0;           // evaporator D0/D1
+  // Flux-dependent two-phase branch h = exp(lnC) q^n.
+  double flux_branch_lnC = 0, flux_branch_n = 0;
 };
 
 struct ZoneResult {
@@ -542,25 +570,13 @@ struct TwoPhaseState {
   double area_req_m2 = 0;
 };
 
-/// Two-phase film coefficient at heat flux q (before multipliers), and
-/// d ln h / d ln q of the branch in force.
-double two_phase_h(const TwoPhaseSetup& s, const ZoneResult& z, double q_W_m2, double h_forced,
-                   double& slope) {
-  if (s.model == TwoPhaseModel::kPowerLaw) {
-    slope = s.law_r;
-    return std::pow(10.0, s.law_y + s.law_r * (std::log10(std::max(q_W_m2, 1e-3)) - s.law_x));
-  }
-  const Refrigerant& r = s.ref;
-  if (r.condenser) {
-    const double hg = longo_condensation_gravity_W_m2K(r.sat_liquid.k, r.sat_liquid.rho, r.sat_liquid.mu,
-                                                       r.latent_J_kg, s.plate.length_m, q_W_m2);
-    if (hg > h_forced) { slope = -1.0 / 3.0; return hg; }
-    slope = 0;
-    return h_forced;
-  }
-  (void)z;
-  const double hn = longo_boiling_nucleate_W_m2K(r.p_reduced, r.molar_mass, q_W_m2);
-  if (hn > h_forced) { slope = 0.67; return hn; }
+/// Two-phase film coefficient (before multipliers) as a function of ln q: the
+/// largest of the flux-independent branch h_forced and the power-law branch
+/// C q^n set up in the setup (gravity condensation, nucleate boiling or the
+/// database power law). slope receives d ln h / d ln q of the branch in force.
+double two_phase_h(const TwoPhaseSetup& s, double ln_q, double h_forced, double& slope) {
+  const double h_flux = std::exp(s.flux_branch_lnC + s.flux_branch_n * ln_q);
+  if (h_flux > h_forced) { slope = s.flux_branch_n; return h_flux; }
   slope = 0;
   return h_forced;
 }
@@ -622,24 +638,23 @@ double evaluate_two_phase(const TwoPhaseSetup& s, double q, double ref_multiplie
       const Fluid& l = r.sat_liquid;
       const double re_eq = equivalent_reynolds(g_ref, z.quality, l.rho, r.sat_vapour.rho, p.dh_m, l.mu);
       z.ref_film.re = re_eq;
-      z.ref_film.darcy = martin_darcy(re_eq, p.phi_rad);
-      const double h_forced = r.condenser ? longo_condensation_forced_W_m2K(l.k, p.dh_m, re_eq, l.pr())
-                                          : longo_boiling_convective_W_m2K(l.k, p.dh_m, re_eq, l.pr());
+      const double h_forced = s.model == TwoPhaseModel::kPowerLaw ? 0.0
+                              : r.condenser ? longo_condensation_forced_W_m2K(l.k, p.dh_m, re_eq, l.pr())
+                                            : longo_boiling_convective_W_m2K(l.k, p.dh_m, re_eq, l.pr());
       const double mult = s.load_factor * ref_multiplier;
-      // Heat flux consistent with the local coefficient: Newton on ln q.
+      // Heat flux consistent with the local coefficient: Newton on ln q of
+      // ln(U(q) dTm) = ln q.
       double slope = 0;
-      double h = mult * (s.model == TwoPhaseModel::kLongo ? h_forced : 5000.0);
+      double h = mult * std::max(h_forced, 3000.0);
       double lnq = std::log(std::max(z.mean_dt_K / (r_rest + 1.0 / h), 1e-3));
-      for (int it = 0; it < 30; ++it) {
-        h = mult * two_phase_h(s, z, std::exp(lnq), h_forced, slope);
+      for (int it = 0; it < 40; ++it) {
+        h = mult * two_phase_h(s, lnq, h_forced, slope);
         const double u = 1.0 / (r_rest + 1.0 / h);
-        const double resid = std::log(u * z.mean_dt_K) - lnq;
-        const double deriv = slope * u / h - 1.0;
-        const double step = resid / deriv;
+        const double step = (std::log(u * z.mean_dt_K) - lnq) / (slope * u / h - 1.0);
         lnq -= step;
-        if (std::fabs(step) < 1e-10) break;
+        if (std::fabs(step) < 1e-12) break;
       }
-      h = mult * two_phase_h(s, z, std::exp(lnq), h_forced, slope);
+      h = mult * two_phase_h(s, lnq, h_forced, slope);
       z.h_ref_W_m2K = h;
     }
     if (z.kind != ZoneKind::kTwoPhase) z.h_ref_W_m2K *= ref_multiplier;
@@ -753,6 +768,17 @@ void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
     required_W = in[iv::kRequiredPower_W];
   }
 
+  if (s.model == TwoPhaseModel::kPowerLaw) {
+    s.flux_branch_n = s.law_r;
+    s.flux_branch_lnC = std::log(10.0) * (s.law_y - s.law_r * s.law_x);
+  } else if (condenser) {
+    s.flux_branch_n = -1.0 / 3.0;
+    s.flux_branch_lnC = std::log(longo_condensation_gravity_W_m2K(
+        s.ref.sat_liquid.k, s.ref.sat_liquid.rho, s.ref.sat_liquid.mu, s.ref.latent_J_kg, s.plate.length_m, 1.0));
+  } else {
+    s.flux_branch_n = 0.67;
+    s.flux_branch_lnC = std::log(longo_boiling_nucleate_W_m2K(s.ref.p_reduced, s.ref.molar_mass, 1.0));
+  }
   const Refrigerant& r = s.ref;
   TwoPhaseState st;
   TwoPhaseState scratch;
@@ -793,16 +819,12 @@ void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
       ref_multiplier = kFitMultiplierMin;
       q = solve(ref_multiplier);
     } else {
-      // A_req decreases with k: solve on ln k by bisection/regula falsi.
-      double a = std::log(kFitMultiplierMin), b = std::log(kFitMultiplierMax), ga = g_lo, gb = g_hi;
-      for (int it = 0; it < 200; ++it) {
-        double m = a - ga * (b - a) / (gb - ga);
-        if (!(m > a && m < b)) m = 0.5 * (a + b);
-        const double gm = g_of_k(std::exp(m));
-        if (std::fabs(gm) < kAreaTolerance) { a = b = m; break; }
-        if (gm > 0) { a = m; ga = gm; gb *= 0.5; } else { b = m; gb = gm; ga *= 0.5; }
-      }
-      ref_multiplier = std::exp(0.5 * (a + b));
+      // A_req decreases with k: root of ln(A / A_req) in ln k, bracketed by the bounds.
+      double zk = 0;
+      if (!find_increasing_root([&](double z) { return -g_of_k(std::exp(z)); }, 0.0, zk,
+                                std::log(kFitMultiplierMin), std::log(kFitMultiplierMax), -g_lo, -g_hi))
+        return fail(out);
+      ref_multiplier = std::exp(zk);
       q = q_fit;
     }
   } else {
@@ -827,10 +849,15 @@ void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
     // Channel friction of the zone over its share of the flow length.
     const double length_share = z.area_m2 / st.area_req_m2;
     double rho = 0;
+    double darcy = z.ref_film.darcy;
     if (z.kind == ZoneKind::kLiquid) rho = r.end_liquid.rho;
     else if (z.kind == ZoneKind::kVapour) rho = r.end_vapour.rho;
-    else rho = 1.0 / (z.quality / r.sat_vapour.rho + (1.0 - z.quality) / r.sat_liquid.rho);
-    dp_ref += z.ref_film.darcy * (p.length_m * length_share / p.dh_m) * 0.5 * z.g_kg_m2s * z.g_kg_m2s /
+    else {
+      // Homogeneous two-phase density; Martin friction at the equivalent Reynolds number.
+      rho = 1.0 / (z.quality / r.sat_vapour.rho + (1.0 - z.quality) / r.sat_liquid.rho);
+      darcy = martin_darcy(z.ref_film.re, p.angle);
+    }
+    dp_ref += darcy * (p.length_m * length_share / p.dh_m) * 0.5 * z.g_kg_m2s * z.g_kg_m2s /
               rho * p.passes[1];
   }
   double rho_ref_in = 0;

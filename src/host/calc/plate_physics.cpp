@@ -5,7 +5,11 @@
 
 namespace lamiere::calc::physics {
 
-double martin_darcy(double re, double phi_rad) {
+Chevron::Chevron(double phi)
+    : phi_rad(phi), cos_phi(std::cos(phi)), sin_phi(std::sin(phi)), tan_phi(std::tan(phi)),
+      sin_2phi(std::sin(2.0 * phi)) {}
+
+double martin_darcy(double re, const Chevron& angle) {
   re = std::max(re, 1e-6);
   double xi0 = 0.0;
   double xi1 = 0.0;
@@ -17,25 +21,27 @@ double martin_darcy(double re, double phi_rad) {
     xi0 = 1.0 / (t * t);
     xi1 = 39.0 / std::pow(re, 0.289);
   }
-  const double c = std::cos(phi_rad);
+  const double c = angle.cos_phi;
   const double inv_sqrt_xi =
-      c / std::sqrt(0.18 * std::tan(phi_rad) + 0.36 * std::sin(phi_rad) + xi0 / c) +
+      c / std::sqrt(0.18 * angle.tan_phi + 0.36 * angle.sin_phi + xi0 / c) +
       (1.0 - c) / std::sqrt(3.8 * xi1);
   return 1.0 / (inv_sqrt_xi * inv_sqrt_xi);
 }
 
-double martin_nusselt(double re, double pr, double darcy, double phi_rad) {
+double martin_nusselt(double re, double pr, double darcy, const Chevron& angle) {
   re = std::max(re, 1e-6);
-  const double hagen = darcy * re * re * std::sin(2.0 * phi_rad);
+  const double hagen = darcy * re * re * angle.sin_2phi;
   return 0.122 * std::cbrt(pr) * std::pow(hagen, 0.374);
 }
 
-double cooper_h_W_m2K(double p_reduced, double molar_mass_kg_kmol, double q_W_m2) {
+double cooper_prefactor(double p_reduced, double molar_mass_kg_kmol) {
   const double pr = std::clamp(p_reduced, 1e-4, 0.95);
   const double m = std::max(molar_mass_kg_kmol, 1.0);
-  const double q = std::max(q_W_m2, 1e-3);
-  return 55.0 * std::pow(pr, 0.12) * std::pow(-std::log10(pr), -0.55) / std::sqrt(m) *
-         std::pow(q, 0.67);
+  return 55.0 * std::pow(pr, 0.12) * std::pow(-std::log10(pr), -0.55) / std::sqrt(m);
+}
+
+double cooper_h_W_m2K(double p_reduced, double molar_mass_kg_kmol, double q_W_m2) {
+  return cooper_prefactor(p_reduced, molar_mass_kg_kmol) * std::pow(std::max(q_W_m2, 1e-3), 0.67);
 }
 
 double longo_condensation_forced_W_m2K(double k_l, double dh_m, double re_eq, double pr_l) {

@@ -11,14 +11,23 @@ inline constexpr double kMartinTransitionRe = 2000.0;
 /// Port loss in velocity heads per pass (Shah & Focke 1988) [-].
 inline constexpr double kPortVelocityHeads = 1.4;
 
+/// Corrugation angle to the main flow direction and its trigonometric values.
+struct Chevron {
+  double phi_rad = 0, cos_phi = 1, sin_phi = 0, tan_phi = 0, sin_2phi = 0;
+  Chevron() = default;
+  explicit Chevron(double phi);
+};
+
 /// Martin (VDI Heat Atlas) Darcy friction factor of a chevron channel.
-/// re: channel Reynolds number on dh = 2b; phi_rad: corrugation angle to the
-/// main flow direction [rad]. Returns the Darcy factor [-].
-double martin_darcy(double re, double phi_rad);
+/// re: channel Reynolds number on dh = 2b. Returns the Darcy factor [-].
+double martin_darcy(double re, const Chevron& angle);
 
 /// Martin (VDI Heat Atlas) Nusselt number on dh = 2b:
 /// Nu = 0.122 Pr^(1/3) (xi Re^2 sin 2phi)^0.374, wall-viscosity ratio taken as 1.
-double martin_nusselt(double re, double pr, double darcy, double phi_rad);
+double martin_nusselt(double re, double pr, double darcy, const Chevron& angle);
+
+/// Cooper (1984) prefactor: h = prefactor × q^0.67, roughness 1 µm.
+double cooper_prefactor(double p_reduced, double molar_mass_kg_kmol);
 
 /// Cooper (1984) pool boiling coefficient [W/(m² K)], surface roughness 1 µm.
 /// p_reduced: p/p_crit (0..1); molar_mass_kg_kmol; q_W_m2: heat flux.
