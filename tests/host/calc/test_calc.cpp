@@ -660,5 +660,58 @@ TEST(FailureFlag, SinglePhaseInvalidInputGivesZeros) {
   for (FailureCase& c : cases) EXPECT_TRUE(all_zero(run(SCPFF, c.b))) << c.why;
 }
 
+// ---------------------------------------------------------------------------
+// Worked examples of docs/physics.md. Expected values come from the
+// independent script docs/worked_examples.py (bisection and substitution
+// written from the published equations, not from this code).
+// ---------------------------------------------------------------------------
+
+void expect_rel(double actual, double expected, double rel, const char* what) {
+  EXPECT_NEAR(actual, expected, rel * std::fabs(expected)) << what;
+}
+
+TEST(WorkedExample, SinglePhaseWater60To20AtTwoCubicMetresPerHourEach) {
+  const InputVector in = water_to_water(60, 0, 2.0, 20, 0, 2.0);
+  const OutputVector o = run(SCPFF, in);
+  expect_physical_single_phase(in, o);
+  expect_rel(o[1], 63277.39, 1e-5, "power W");
+  expect_rel(o[3], 3009.349, 1e-5, "U");
+  EXPECT_NEAR(o[6], 32.3189, 1e-3);
+  expect_rel(o[19], 7720.81, 1e-5, "primary film");
+  expect_rel(o[18], 5625.00, 1e-5, "secondary film");
+  expect_rel(o[40], 1358.62, 1e-5, "Reynolds");
+  expect_rel(o[20] * 10.0, 3.8463, 1e-4, "primary dp kPa");
+  expect_rel(o[39], 560.25, 1e-4, "port dp Pa");
+}
+
+TEST(WorkedExample, CondenserR410AAt45WithWater30To35) {
+  const InputVector in = water_condenser(30, 35, 0);
+  const OutputVector o = run(SCPCO, in);
+  expect_physical_two_phase(in, o);
+  expect_rel(o[1], 37295.13, 1e-5, "power W");
+  expect_rel(o[14], 6.46016, 1e-5, "water flow m3/h");
+  expect_rel(o[3], 1592.070, 1e-5, "U");
+  expect_rel(o[18], 1892.24, 1e-5, "refrigerant film");
+  expect_rel(o[19], 14625.26, 1e-5, "water film");
+  expect_rel(o[20] * 10.0, 40.0147, 1e-4, "water dp kPa");
+  expect_rel(o[44], 0.3641, 1e-3, "desuperheating area");
+  expect_rel(o[45], 1.2461, 1e-3, "condensing area");
+  expect_rel(o[46], 0.0698, 1e-3, "subcooling area");
+}
+
+TEST(WorkedExample, EvaporatorR410AAt2WithWater12AtThreeCubicMetresPerHour) {
+  const InputVector in = chiller(12, 0, 3.0);
+  const OutputVector o = run(SCPEV, in);
+  expect_physical_two_phase(in, o);
+  expect_rel(o[1], 20344.47, 1e-5, "power W");
+  EXPECT_NEAR(o[6], 6.1699, 1e-3);
+  expect_rel(o[3], 1827.871, 1e-5, "U");
+  expect_rel(o[18], 2793.94, 1e-5, "refrigerant film");
+  expect_rel(o[19], 6754.92, 1e-5, "water film");
+  expect_rel(o[20] * 10.0, 9.5106, 1e-4, "water dp kPa");
+  expect_rel(o[44], 0.2237, 1e-3, "superheating area");
+  expect_rel(o[45], 1.4563, 1e-3, "boiling area");
+}
+
 }  // namespace
 }  // namespace lamiere::calc
