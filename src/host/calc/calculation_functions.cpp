@@ -279,7 +279,7 @@ bool read_plate(const InputVector& in, Plate& p, int port_index, int collector_i
   // Diameters below 3 mm are placeholders (e.g. 1.0 or 0): no port loss.
   p.port_area_m2 = port_mm >= 3.0 ? kPi / 4.0 * (port_mm / 1000.0) * (port_mm / 1000.0) * (1.0 - reduction) : 0.0;
   p.counter = in[iv::kArrangement] != 1.0;
-  p.dtml_factor = in[iv::kDtmlFactor] > 0 ? std::min(in[iv::kDtmlFactor], 1.0) : 1.0;
+  p.dtml_factor = in[iv::kDtmlFactor] > 0 ? in[iv::kDtmlFactor] : 1.0;  // 0: unset
   return true;
 }
 

@@ -284,19 +284,26 @@ TEST(Fouling, MoreFoulingNeverGivesMorePower) {
   }
 }
 
-TEST(DtmlFactor, ScalesTheMeanDifferenceAndLowersThePower) {
+TEST(DtmlFactor, ScalesTheMeanDifferenceAndMovesThePowerWithIt) {
   const OutputVector full = run(SCPFF, water_to_water());
-  for (double f : {0.95, 0.85, 0.7}) {
+  const OutputVector full_ev = run(SCPEV, chiller());
+  const OutputVector full_co = run(SCPCO, water_condenser(30, 0, 3.0));
+  for (double f : {0.7, 0.85, 0.95, 1.1}) {
     VectorBuilder b = water_to_water();
     b.set(117, f);
     const OutputVector o = run(SCPFF, b);
-    expect_physical_single_phase(b, o);
-    EXPECT_LT(o[1], full[1]);
+    expect_physical_single_phase(b, o);  // checks out[4] = factor x LMTD
+    EXPECT_EQ(o[1] < full[1], f < 1.0);
     VectorBuilder e = chiller();
     e.set(117, f);
     const OutputVector oe = run(SCPEV, e);
     expect_physical_two_phase(e, oe);
-    EXPECT_LT(oe[1], run(SCPEV, chiller())[1]);
+    EXPECT_EQ(oe[1] < full_ev[1], f < 1.0);
+    VectorBuilder c = water_condenser(30, 0, 3.0);
+    c.set(117, f);
+    const OutputVector oc = run(SCPCO, c);
+    expect_physical_two_phase(c, oc);
+    EXPECT_EQ(oc[1] < full_co[1], f < 1.0);
   }
 }
 
