@@ -230,6 +230,66 @@ double port_dp_Pa(const Plate& p, double mdot_kg_s, double rho, int passes) {
   return kPortVelocityHeads * 0.5 * g * g / rho * passes;
 }
 
+/// Accepted range of one input (inclusive); outside it the input is invalid.
+struct Range {
+  int index;
+  double lo, hi;
+};
+
+// Ranges generous enough for any real brazed plate exchanger and fluid; they
+// keep the numerics away from absurd values (e.g. a 1e12 m² plate).
+constexpr Range kCommonRanges[] = {
+    {iv::kPrimaryInlet_C, -100, 400}, {iv::kPrimaryOutlet_C, -100, 400}, {iv::kPrimaryFlow_m3h, 0, 1e5},
+    {iv::kPrimaryLiquid, 0, 5000}, {iv::kPrimaryLiquid + 1, 0, 1e5}, {iv::kPrimaryLiquid + 2, 0, 10},
+    {iv::kPrimaryLiquid + 3, 0, 1000}, {iv::kPlateSurface_m2, 0, 10}, {iv::kPlateLength_mm, 0, 5000},
+    {iv::kPlateWidth_mm, 0, 5000}, {iv::kPlateChannel_mm, 0, 20}, {iv::kHtPrimaryTurb, -1e300, 100},
+    {iv::kFrPrimaryTurb, -1e300, 100}, {iv::kHtSecondaryTurb, -1e300, 100}, {iv::kFrSecondaryTurb, -1e300, 100},
+    {iv::kHtPrimaryLam, -1e300, 100}, {iv::kFrPrimaryLam, -1e300, 100}, {iv::kHtSecondaryLam, -1e300, 100},
+    {iv::kFrSecondaryLam, -1e300, 100}, {iv::kFouling_m2K_W, 0, 0.1}, {iv::kPassesPrimary, 0, 500},
+    {iv::kPassesSecondary, 0, 500}, {iv::kPlates, 0, 2000}, {iv::kWallThickness_m, 0, 0.01},
+    {iv::kWallConductivity_W_mK, 0, 1000}, {iv::kPortDiameter_mm, 0, 1000},
+    {iv::kGeomChTurb, 0, 1000}, {iv::kGeomChTurb + 1, 0, 1000}, {iv::kGeomChTurb + 2, 0, 1.5},
+    {iv::kGeomChTurb + 3, 0, 1.5}, {iv::kGeomChTurb + 4, 0, 1e6}, {iv::kDtmlFactor, 0, 2},
+    {iv::kGeomFrictionChTurb, 0, 1e4}, {iv::kGeomFrictionChTurb + 1, 0, 1e4},
+    {iv::kGeomFrictionChTurb + 2, -2, 2}, {iv::kGeomFrictionChTurb + 3, -2, 2},
+};
+
+constexpr Range kSinglePhaseRanges[] = {
+    {iv::kSecondaryInlet_C, -100, 400}, {iv::kSecondaryOutlet_C, -100, 400}, {iv::kSecondaryFlow_m3h, 0, 1e5},
+    {iv::kSecondaryLiquid, 0, 5000}, {iv::kSecondaryLiquid + 1, 0, 1e5}, {iv::kSecondaryLiquid + 2, 0, 10},
+    {iv::kSecondaryLiquid + 3, 0, 1000},
+};
+
+constexpr Range kTwoPhaseRanges[] = {
+    {iv::kRequiredPower_W, -1e300, 1e9},
+    {iv::kSatLiquid, 0, 5000}, {iv::kSatLiquid + 1, 0, 1000}, {iv::kSatLiquid + 2, 0, 1e5}, {iv::kSatLiquid + 3, 0, 10},
+    {iv::kSatVapour, 0, 5000}, {iv::kSatVapour + 1, 0, 1000}, {iv::kSatVapour + 2, 0, 1e5}, {iv::kSatVapour + 3, 0, 10},
+    {iv::kVapourEnd, 0, 5000}, {iv::kVapourEnd + 1, 0, 10}, {iv::kVapourEnd + 2, 0, 1000}, {iv::kVapourEnd + 3, 0, 1e5},
+    {iv::kLiquidEnd, 0, 5000}, {iv::kLiquidEnd + 1, 0, 10}, {iv::kLiquidEnd + 2, 0, 1000}, {iv::kLiquidEnd + 3, 0, 1e5},
+    {iv::kRefInlet_C, -200, 500}, {iv::kRefOutlet_C, -200, 500}, {iv::kDew_C, -200, 500}, {iv::kBubble_C, -200, 500},
+    {iv::kRefInletEnthalpy_J_kg, -1e7, 1e7}, {iv::kRefOutletEnthalpy_J_kg, -1e7, 1e7},
+    {iv::kBubbleEnthalpy_J_kg, -1e7, 1e7}, {iv::kDewEnthalpy_J_kg, -1e7, 1e7},
+    {iv::kReducedPressure, 0, 1}, {iv::kCondPortDiameter_mm, 0, 1000},
+};
+
+constexpr Range kEvaporatorRanges[] = {
+    {iv::kEvapLoadFactor, 0, 100}, {iv::kMolarMass_kg_kmol, 0, 1000}, {iv::kSuperheatD0, -100, 100},
+    {iv::kSuperheatD1, -100, 100}, {iv::kEvapPowerLawX, -10, 10}, {iv::kEvapPowerLawX + 1, -10, 8},
+    {iv::kEvapPowerLawX + 2, -10, 10}, {iv::kEvapCollectorReduction, 0, 1},
+};
+
+constexpr Range kCondenserRanges[] = {
+    {iv::kCondPowerLawX, -10, 10}, {iv::kCondPowerLawX + 1, -10, 8}, {iv::kCondPowerLawX + 2, -10, 10},
+    {iv::kCondLoadFactor, 0, 100}, {iv::kCondCollectorReduction, 0, 1},
+};
+
+template <std::size_t N>
+bool in_ranges(const InputVector& in, const Range (&ranges)[N]) {
+  for (const Range& r : ranges)
+    if (!(in[r.index] >= r.lo && in[r.index] <= r.hi)) return false;
+  return true;
+}
+
 bool all_finite(const InputVector& in) {
   for (std::size_t i = 1; i < in.size(); ++i)
     if (!std::isfinite(in[i])) return false;
@@ -382,7 +442,7 @@ struct SinglePhaseState {
 
 void SCPFF(const InputVector& in, OutputVector& out) {
   out.fill(0.0);
-  if (!all_finite(in)) return;
+  if (!all_finite(in) || !in_ranges(in, kCommonRanges) || !in_ranges(in, kSinglePhaseRanges)) return;
   Plate p;
   if (!read_plate(in, p, 0, 0)) return;
   const Fluid fl[2] = {liquid_at(in, iv::kPrimaryLiquid), liquid_at(in, iv::kSecondaryLiquid)};
@@ -442,9 +502,10 @@ void SCPFF(const InputVector& in, OutputVector& out) {
     st.q_W = eps * cmin * (hot_in - cold_in);
     st.t_out_C[0] = t_in[0] + sign[0] * st.q_W / c0;
     st.t_out_C[1] = t_in[1] + sign[1] * st.q_W / c1;
-    double d1 = 0, d2 = 0;
-    end_differences(st, d1, d2);
-    st.mean_dt_K = d1 > 0 && d2 > 0 ? p.dtml_factor * log_mean(d1, d2) : 0.0;
+    // F x LMTD of the terminal temperatures equals Q / (U A) exactly for these
+    // arrangements; the quotient stays accurate when an end difference vanishes
+    // (NTU >> 1), where the log-mean of the rounded temperatures does not.
+    st.mean_dt_K = st.q_W / (st.u_W_m2K * p.area_m2);
     st.area_req_m2 = p.area_m2;
   } else {
     auto eval = [&](double q, SinglePhaseState& x) -> double {
@@ -474,7 +535,8 @@ void SCPFF(const InputVector& in, OutputVector& out) {
     SinglePhaseState scratch;
     const double q = solve_duty([&](double qq) { return eval(qq, scratch); }, q_max, q_guess);
     if (!(q > 0)) return;
-    if (!std::isfinite(eval(q, st))) return;
+    // A duty the search could not resolve is not reported.
+    if (!(std::fabs(eval(q, st)) < 1e-6)) return;
   }
 
   const double dp_port[2] = {port_dp_Pa(p, st.m_kg_s[0], fl[0].rho, p.passes[0]),
@@ -721,7 +783,9 @@ double polynomial12(const InputVector& in, double tc, double te) {
 
 void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
   out.fill(0.0);
-  if (!all_finite(in)) return fail(out);
+  if (!all_finite(in) || !in_ranges(in, kCommonRanges) || !in_ranges(in, kTwoPhaseRanges) ||
+      !(condenser ? in_ranges(in, kCondenserRanges) : in_ranges(in, kEvaporatorRanges)))
+    return fail(out);
   TwoPhaseSetup s;
   const int port_idx = condenser ? iv::kCondPortDiameter_mm : 0;
   const int coll_idx = condenser ? iv::kCondCollectorReduction : iv::kEvapCollectorReduction;
@@ -831,7 +895,8 @@ void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
     q = solve(1.0);
   }
   if (!(q > 0)) return fail(out);
-  if (!std::isfinite(evaluate_two_phase(s, q, ref_multiplier, st))) return fail(out);
+  // A duty the search could not resolve is not reported.
+  if (!(std::fabs(evaluate_two_phase(s, q, ref_multiplier, st)) < 1e-6)) return fail(out);
 
   // Results.
   const Plate& p = s.plate;

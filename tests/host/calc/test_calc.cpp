@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -665,6 +666,69 @@ TEST(FailureFlag, SinglePhaseInvalidInputGivesZeros) {
       {"NaN", water_to_water().set(17, std::nan(""))},
   };
   for (FailureCase& c : cases) EXPECT_TRUE(all_zero(run(SCPFF, c.b))) << c.why;
+}
+
+// ---------------------------------------------------------------------------
+// Perturbed vectors: whatever the input, the outputs stay finite, the flag is
+// consistent, and every rating that succeeds is physical.
+// ---------------------------------------------------------------------------
+
+TEST(PerturbedInputs, OutputsStayFiniteAndSuccessfulRatingsStayPhysical) {
+  std::mt19937 rng(20260611);
+  const int indices[] = {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28,
+                         29, 30, 31, 34, 38, 44, 45, 46, 48, 49, 50, 51, 52, 53, 54, 55, 59, 62, 63, 64,
+                         65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 81, 82, 83, 84, 85, 86, 92, 93, 96,
+                         103, 104, 105, 106, 115, 116, 117, 119, 121, 123, 124, 125};
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(indices)) - 1);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto perturb = [&](double v) {
+    switch (static_cast<int>(unit(rng) * 6)) {
+      case 0: return 0.0;
+      case 1: return -v;
+      case 2: return v * std::pow(10.0, 8.0 * unit(rng) - 4.0);
+      case 3: return 1e12;
+      case 4: return v + (unit(rng) - 0.5) * 20.0;
+      default: return v * (0.5 + unit(rng));
+    }
+  };
+  int successes[3] = {0, 0, 0};
+  for (int n = 0; n < 6000; ++n) {
+    const int which = n % 3;
+    VectorBuilder b = which == 0 ? water_to_water(60, (n / 3) % 2 ? 40.0 : 0.0, 2.0, 20, 0, 2.0)
+                      : which == 1 ? chiller(12, (n / 3) % 2 ? 7.0 : 0.0, 3.0)
+                                   : water_condenser(30, (n / 3) % 2 ? 35.0 : 0.0, 3.0);
+    const int changes = 1 + static_cast<int>(unit(rng) * 3);
+    std::string what = "case " + std::to_string(n) + ":";
+    for (int c = 0; c < changes; ++c) {
+      const int i = indices[pick(rng)];
+      b.set(i, perturb(b.vector()[i]));
+      what += " in[" + std::to_string(i) + "]=" + std::to_string(b.vector()[i]);
+    }
+    const InputVector& in = b;
+    const OutputVector o = run(which == 0 ? SCPFF : which == 1 ? SCPEV : SCPCO, in);
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(all_finite(o));
+    if (which == 0) {
+      if (all_zero(o)) continue;
+    } else {
+      ASSERT_TRUE(o[42] == 0.0 || o[42] == 99.0);
+      if (o[42] == 99.0) {
+        ASSERT_EQ(o[1], 0.0);
+        continue;
+      }
+    }
+    ++successes[which];
+    ASSERT_GT(o[1], 0.0);
+    EXPECT_NEAR(o[3] * o[2] * o[4] / o[1], 1.0, 0.01);
+    EXPECT_LT(o[3], o[18]);
+    EXPECT_LT(o[3], o[19]);
+    EXPECT_GT(o[14], 0.0);
+    EXPECT_LE(o[22], 1.0 + 1e-12);
+    EXPECT_GE(o[20], 0.0);
+    EXPECT_GE(o[21], 0.0);
+  }
+  // The perturbations leave most vectors valid: the check above is exercised.
+  for (int k : successes) EXPECT_GT(k, 600);
 }
 
 // ---------------------------------------------------------------------------
