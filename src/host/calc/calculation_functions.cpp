@@ -861,11 +861,11 @@ void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
 
   double q = -1;
   if (required_W > 0) {
-    // Rated against the required power: the water flow is the one that carries it.
-    if (s.outlet_mode) {
-      s.m_w_given_kg_s = required_W / (s.water.cp * (s.t_w_out_C - s.t_w_in_C));
-      s.outlet_mode = false;
-    }
+    // Rated against the required power: the exchanger is rated at the given
+    // duty as with code 88 (fouling = the FFactor in input 38), and the area
+    // the required power needs at the same water conditions (outlet given:
+    // the flow that carries it; flow given: the outlet it gives) is compared
+    // with the area of the pack. An unreachable required power needs no finite area.
     const double g_req = evaluate_two_phase(s, required_W, 1.0, scratch);
     if (std::isfinite(g_req)) required_area = scratch.area_req_m2;
     q = solve(1.0);
@@ -972,7 +972,7 @@ void rate_two_phase(const InputVector& in, OutputVector& out, bool condenser) {
   if (required_W > 0) {
     out[ov::kRequiredPower_W] = required_W;
     out[ov::kRequiredArea_m2] = required_area;
-    out[ov::kAreaMargin_pct] = required_area > 0 ? (p.area_m2 / required_area - 1.0) * 100.0 : 0.0;
+    out[ov::kAreaMargin_pct] = required_area > 0 ? (p.area_m2 / required_area - 1.0) * 100.0 : -100.0;
   }
   out[ov::kRefMultiplier] = ref_multiplier;
   sanitize(out);

@@ -460,22 +460,34 @@ TEST(SourceCode99, WithoutRequiredPowerRatesLikeTheBuiltInCorrelations) {
 
 TEST(SourceCode99, RatesAgainstTheRequiredPower) {
   for (double outlet : {35.0, 0.0})
-    for (double required : {5000.0, 20000.0, 38000.0, 60000.0}) {
-      VectorBuilder b = water_condenser(30, outlet, outlet == 0.0 ? 4.0 : 0.0);
+    for (double required : {5000.0, 20000.0, 36000.0, 60000.0, 2.0e6}) {
+      const double flow = outlet == 0.0 ? 4.0 : 0.0;
+      VectorBuilder b = water_condenser(30, outlet, flow);
       b.set(3, required).set(38, 2e-5);
+      VectorBuilder same_duty_88 = water_condenser(30, outlet, flow);
+      same_duty_88.set(64, 88.0).set(38, 2e-5);
       const InputVector& in = b;
       const OutputVector o = run(SCPCO, in);
+      const OutputVector o88 = run(SCPCO, same_duty_88);
       SCOPED_TRACE(std::to_string(outlet) + " " + std::to_string(required));
-      expect_physical_two_phase(in, o, /*may_move_outlet=*/true);
+      expect_physical_two_phase(in, o);
+      // The duty itself is rated as with the built-in correlations...
+      for (int i : {1, 3, 4, 6, 14, 18, 19, 20, 21, 39, 40}) EXPECT_EQ(o[i], o88[i]) << i;
+      // ...and compared with the required power.
       EXPECT_EQ(o[51], required);
-      if (outlet != 0.0) {
-        // The water flow is the one that carries the required power over 30 -> 35 °C.
-        EXPECT_NEAR(o[14], required / (in[16] * in[17] * 5.0) * 3600.0, 1e-9 * o[14]);
-      }
-      // Surface margin and power surplus have the same sign.
-      ASSERT_GT(o[52], 0.0);
       EXPECT_EQ(o[53] > 0, o[1] > required);
-      EXPECT_NEAR(o[53], (o[2] / o[52] - 1.0) * 100.0, 1e-9);
+      if (o[52] > 0) {
+        EXPECT_NEAR(o[53], (o[2] / o[52] - 1.0) * 100.0, 1e-9);
+        // A pack of the area the required power needs (same plates, scaled
+        // plate surface) delivers exactly the required power.
+        VectorBuilder resized = same_duty_88;
+        resized.set(25, o[52] / (in[46] - 2.0));
+        EXPECT_NEAR(run(SCPCO, resized)[1], required, 1e-6 * required);
+      } else {
+        // Out of reach at this flow whatever the area.
+        EXPECT_EQ(o[53], -100.0);
+        EXPECT_GT(required, o[1]);
+      }
     }
 }
 
