@@ -296,8 +296,9 @@ bool all_finite(const InputVector& in) {
   return true;
 }
 
-/// Reads the plate pack. secondary_port_index: the input that holds the port
-/// diameter (0 = input 65 only); collector_index: collector area reduction input.
+/// Reads the plate pack. port_index: the input that holds the port diameter
+/// before input 65 (0 = input 65 only); collector_index: the collector area
+/// reduction input (0 = none).
 bool read_plate(const InputVector& in, Plate& p, int port_index, int collector_index) {
   const double length_mm = in[iv::kPlateLength_mm];
   const double width_mm = in[iv::kPlateWidth_mm];

@@ -571,6 +571,48 @@ TEST(SourceCode98, EvaporatorPowerLawGivesTheBoilingCoefficient) {
     }
 }
 
+// One two-phase zone (no superheat, no subcooling): the mean difference must be
+// F x the log-mean of the four terminal temperatures, the refrigerant running
+// linearly through its glide from inlet to outlet.
+TEST(TwoPhaseProfile, SingleZoneMeanDifferenceIsTheTerminalLogMean) {
+  struct Row {
+    bool condenser;
+    double glide_K, flow, factor;
+  };
+  for (Row r : {Row{false, 0.0, 0.0, 1.0}, Row{false, 0.05, 3.0, 1.0}, Row{false, 1.5, 0.0, 0.9},
+                Row{false, 3.0, 5.0, 1.0}, Row{true, 0.0, 0.0, 1.0}, Row{true, 0.1, 3.0, 1.0},
+                Row{true, 2.0, 0.0, 0.85}, Row{true, 4.0, 6.0, 1.0}}) {
+    VectorBuilder b = r.condenser ? water_condenser(30, r.flow > 0 ? 0.0 : 35.0, r.flow, 45.0, 0.0)
+                                  : chiller(12, r.flow > 0 ? 0.0 : 7.0, r.flow, 2.0, 0.0);
+    const InputVector& base = b;
+    const double t_dew = base[115];
+    const double t_bub = t_dew - r.glide_K;
+    const double h_l = base[85], h_v = base[86];
+    double t_in_ref = 0, t_out_ref = 0;
+    if (r.condenser) {  // saturated vapour in, saturated liquid out
+      b.set(83, h_v).set(84, h_l).set(81, t_dew).set(82, t_bub);
+      t_in_ref = t_dew;
+      t_out_ref = t_bub;
+    } else {  // two-phase in at quality x, saturated vapour out
+      const double x = (base[83] - h_l) / (h_v - h_l);
+      t_in_ref = t_bub + x * r.glide_K;
+      t_out_ref = t_dew;
+      b.set(81, t_in_ref).set(82, t_dew);
+    }
+    b.set(116, t_bub).set(88, t_bub).set(117, r.factor);
+    const InputVector& in = b;
+    const OutputVector o = run(r.condenser ? SCPCO : SCPEV, in);
+    SCOPED_TRACE(std::to_string(r.condenser) + " glide " + std::to_string(r.glide_K));
+    expect_physical_two_phase(in, o);
+    ASSERT_EQ(o[44] + o[46], 0.0);  // one zone only
+    const double t_w_out = primary_outlet(in, o);
+    const double d_a = std::fabs(in[4] - t_out_ref);   // water inlet meets refrigerant outlet
+    const double d_b = std::fabs(t_w_out - t_in_ref);  // water outlet meets refrigerant inlet
+    const double lmtd = std::fabs(d_a - d_b) < 1e-9 ? d_a : (d_a - d_b) / std::log(d_a / d_b);
+    EXPECT_NEAR(o[4], r.factor * lmtd, 1e-9 * lmtd);
+  }
+}
+
 TEST(SourceCode98, CondenserPowerLawFromDatabaseParameters) {
   // Database condenser without polynomial: Xp, Yp, Rp at 66..68.
   VectorBuilder b = water_condenser(30, 35, 0, 45.0, 0.0);
