@@ -118,6 +118,60 @@ void expect_physical_single_phase(const InputVector& in, const OutputVector& o) 
 }
 
 // ---------------------------------------------------------------------------
+// Correlations: limits and identities from their derivations
+// ---------------------------------------------------------------------------
+
+TEST(Correlations, MartinTendsToTheStraightChannelAndRisesWithTheAngle) {
+  namespace ph = physics;
+  // phi -> 0: no corrugation, xi -> xi0 (64/Re laminar, Blasius-type turbulent law).
+  const ph::Chevron flat(1e-9);
+  for (double re : {50.0, 500.0, 1500.0}) EXPECT_NEAR(ph::martin_darcy(re, flat), 64.0 / re, 1e-6 * 64.0 / re);
+  for (double re : {3000.0, 2e4}) {
+    const double t = 1.8 * std::log10(re) - 1.5;
+    EXPECT_NEAR(ph::martin_darcy(re, flat), 1.0 / (t * t), 1e-6);
+  }
+  for (double re : {10.0, 300.0, 1999.0, 2000.0, 8000.0, 5e4}) {
+    double last_xi = 0, last_nu = 0;
+    for (double deg : {15.0, 30.0, 45.0, 60.0, 70.0}) {
+      const ph::Chevron c(deg * kPi / 180.0);
+      const double xi = ph::martin_darcy(re, c);
+      const double nu = ph::martin_nusselt(re, 5.0, xi, c);
+      EXPECT_GT(xi, last_xi) << re << " " << deg;
+      EXPECT_GT(nu, last_nu) << re << " " << deg;
+      last_xi = xi;
+      last_nu = nu;
+    }
+  }
+}
+
+TEST(Correlations, GravityCondensationFluxFormSatisfiesTheNusseltFilmEquation) {
+  namespace ph = physics;
+  const double k = 0.083, rho = 991, mu = 9.3e-5, dh_lv = 144.5e3, length = 0.526;
+  for (double q : {1e3, 5e3, 2e4, 1e5}) {
+    const double h = ph::longo_condensation_gravity_W_m2K(k, rho, mu, dh_lv, length, q);
+    const double dt_wall = q / h;
+    const double nusselt = 0.943 * std::pow(k * k * k * rho * rho * ph::kGravity_m_s2 * dh_lv / (mu * dt_wall * length), 0.25);
+    EXPECT_NEAR(h, nusselt, 1e-9 * h);
+  }
+}
+
+TEST(Correlations, EffectivenessLimits) {
+  namespace ph = physics;
+  for (double ntu : {0.1, 1.0, 3.0}) {
+    // Cr = 0 (one side changing phase): both arrangements give 1 - exp(-NTU).
+    EXPECT_NEAR(ph::effectiveness(ntu, 0.0, true), 1.0 - std::exp(-ntu), 1e-12);
+    EXPECT_NEAR(ph::effectiveness(ntu, 0.0, false), 1.0 - std::exp(-ntu), 1e-12);
+    // Counter-current never below co-current.
+    for (double cr : {0.3, 0.7, 1.0}) EXPECT_GE(ph::effectiveness(ntu, cr, true), ph::effectiveness(ntu, cr, false));
+  }
+  EXPECT_NEAR(ph::effectiveness(60.0, 0.5, true), 1.0, 1e-9);
+  EXPECT_NEAR(ph::effectiveness(60.0, 0.5, false), 1.0 / 1.5, 1e-9);
+  EXPECT_NEAR(ph::effectiveness(1e6, 1.0, true), 1.0, 1e-5);
+  // Cr -> 1 joins the balanced-flow limit continuously.
+  EXPECT_NEAR(ph::effectiveness(2.0, 1.0 - 1e-7, true), 2.0 / 3.0, 1e-6);
+}
+
+// ---------------------------------------------------------------------------
 // Property grids
 // ---------------------------------------------------------------------------
 
