@@ -355,7 +355,7 @@ double channel_mass_flux(const Plate& p, int s, double mdot_kg_s) {
 /// [z_min, z_max]: optional known bracket ends (+-inf when unknown).
 template <class G>
 bool find_increasing_root(G&& g, double z0, double& root, double z_min = -kInf, double z_max = kInf,
-                          double g_min = kInf, double g_max = -kInf) {
+                          double g_min = kInf, double g_max = -kInf, double slope0 = 1.0) {
   double z_lo = z_min, g_lo = g_min, z_hi = z_max, g_hi = g_max;
   const bool lo_known = std::isfinite(z_min), hi_known = std::isfinite(z_max);
   if (!lo_known) g_lo = -kInf;
@@ -374,7 +374,7 @@ bool find_increasing_root(G&& g, double z0, double& root, double z_min = -kInf, 
     double next = std::numeric_limits<double>::quiet_NaN();
     if (std::isfinite(gz)) {
       if (have_prev && std::isfinite(g_prev) && gz != g_prev) next = z - gz * (z - z_prev) / (gz - g_prev);
-      else next = z - gz;  // unit slope: g is close to linear in z
+      else next = z - gz / slope0;  // first step: expected slope of g in z
     }
     if (bracket) {
       if (!(next > z_lo && next < z_hi)) {
@@ -415,7 +415,9 @@ double solve_duty(G&& g, double q_max, double q_guess) {
     return q_of(z);
   }
   double z = 0;
-  if (!find_increasing_root([&](double zz) { return g(std::exp(zz)); }, std::log(std::max(q_guess, 1e-6)), z))
+  // ln(A_req) grows like (1 - n) ln Q, n ~ 0.3..0.7 the flow exponent of U.
+  if (!find_increasing_root([&](double zz) { return g(std::exp(zz)); }, std::log(std::max(q_guess, 1e-6)), z,
+                            -kInf, kInf, kInf, -kInf, 0.5))
     return -1.0;
   return std::exp(z);
 }
