@@ -632,10 +632,12 @@ TEST(TwoPhaseProfile, SingleZoneMeanDifferenceIsTheTerminalLogMean) {
   struct Row {
     bool condenser;
     double glide_K, flow, factor;
+    bool co_current = false;
   };
   for (Row r : {Row{false, 0.0, 0.0, 1.0}, Row{false, 0.05, 3.0, 1.0}, Row{false, 1.5, 0.0, 0.9},
                 Row{false, 3.0, 5.0, 1.0}, Row{true, 0.0, 0.0, 1.0}, Row{true, 0.1, 3.0, 1.0},
-                Row{true, 2.0, 0.0, 0.85}, Row{true, 4.0, 6.0, 1.0}}) {
+                Row{true, 2.0, 0.0, 0.85}, Row{true, 4.0, 6.0, 1.0}, Row{false, 1.0, 3.0, 1.0, true},
+                Row{false, 2.0, 0.0, 1.0, true}, Row{true, 2.0, 3.0, 1.0, true}, Row{true, 1.0, 0.0, 0.9, true}}) {
     VectorBuilder b = r.condenser ? water_condenser(30, r.flow > 0 ? 0.0 : 35.0, r.flow, 45.0, 0.0)
                                   : chiller(12, r.flow > 0 ? 0.0 : 7.0, r.flow, 2.0, 0.0);
     const InputVector& base = b;
@@ -653,18 +655,102 @@ TEST(TwoPhaseProfile, SingleZoneMeanDifferenceIsTheTerminalLogMean) {
       t_out_ref = t_dew;
       b.set(81, t_in_ref).set(82, t_dew);
     }
-    b.set(116, t_bub).set(88, t_bub).set(117, r.factor);
+    b.set(116, t_bub).set(88, t_bub).set(117, r.factor).set(2, r.co_current ? 1.0 : 2.0);
     const InputVector& in = b;
     const OutputVector o = run(r.condenser ? SCPCO : SCPEV, in);
-    SCOPED_TRACE(std::to_string(r.condenser) + " glide " + std::to_string(r.glide_K));
+    SCOPED_TRACE(std::to_string(r.condenser) + " glide " + std::to_string(r.glide_K) + " co " +
+                 std::to_string(r.co_current));
     expect_physical_two_phase(in, o);
     ASSERT_EQ(o[44] + o[46], 0.0);  // one zone only
     const double t_w_out = primary_outlet(in, o);
-    const double d_a = std::fabs(in[4] - t_out_ref);   // water inlet meets refrigerant outlet
-    const double d_b = std::fabs(t_w_out - t_in_ref);  // water outlet meets refrigerant inlet
+    // Counter-current: water inlet meets the refrigerant outlet; co-current: its inlet.
+    const double d_a = std::fabs(in[4] - (r.co_current ? t_in_ref : t_out_ref));
+    const double d_b = std::fabs(t_w_out - (r.co_current ? t_out_ref : t_in_ref));
     const double lmtd = std::fabs(d_a - d_b) < 1e-9 ? d_a : (d_a - d_b) / std::log(d_a / d_b);
     EXPECT_NEAR(o[4], r.factor * lmtd, 1e-9 * lmtd);
   }
+}
+
+// One two-phase zone rated with the built-in correlations: the reported
+// refrigerant coefficient is the published one at the zone's mean quality and
+// heat flux (Longo et al. 2015, Cooper 1984), in each of its two branches.
+struct ZoneState {
+  double g, quality, q_flux, re_eq, pr_l;
+};
+
+ZoneState single_zone_state(const InputVector& in, const OutputVector& o) {
+  const double channels = 0.5 * (in[46] - 1) / in[45];
+  ZoneState z{};
+  z.g = o[43] / (channels * in[28] / 1000.0 * in[27] / 1000.0);
+  const double h_mid = 0.5 * (in[83] + in[84]);
+  z.quality = (h_mid - in[85]) / (in[86] - in[85]);
+  z.q_flux = o[1] / o[2];
+  const double g_eq = z.g * ((1 - z.quality) + z.quality * std::sqrt(in[48] / in[52]));
+  z.re_eq = g_eq * (2.0 * in[28] / 1000.0) / in[51];
+  z.pr_l = in[50] * in[51] / in[49];
+  return z;
+}
+
+TEST(TwoPhaseCorrelation, BoilingCoefficientIsTheLargerOfNucleateAndConvective) {
+  // The default plate (526 mm long, 2 mm gap) boils convectively; a short plate
+  // with a wide gap carries more heat flux per unit mass flux and boils nucleately.
+  Geometry short_wide;
+  short_wide.length_mm = 200;
+  short_wide.width_mm = 100;
+  short_wide.plate_surface_m2 = 0.025;
+  short_wide.channel_mm = 3.0;
+  short_wide.port_mm = 20;
+  bool saw_nucleate = false, saw_convective = false;
+  for (const Geometry& g : {Geometry{}, short_wide}) {
+    for (double tw_in : {8.0, 12.0, 25.0, 35.0}) {
+      for (int plates : {10, 40, 100}) {
+      VectorBuilder b = chiller(tw_in, tw_in - 5.0, 0.0, 2.0, 0.0);  // saturated vapour out
+      b.geometry(g);
+      b.plates(plates);
+      const InputVector& in = b;
+      const OutputVector o = run(SCPEV, in);
+      expect_physical_two_phase(in, o);
+      ASSERT_EQ(o[44], 0.0);
+      const ZoneState z = single_zone_state(in, o);
+      const double dh = 2.0 * in[28] / 1000.0;
+      const double cooper = 55.0 * std::pow(in[59], 0.12) * std::pow(-std::log10(in[59]), -0.55) /
+                            std::sqrt(in[67]) * std::pow(z.q_flux, 0.67);
+      const double nucleate = 0.58 * cooper;
+      const double convective = 0.122 * in[49] / dh * std::pow(z.re_eq, 0.8) * std::cbrt(z.pr_l);
+      EXPECT_NEAR(o[18], std::max(nucleate, convective), 1e-6 * o[18]) << tw_in << " " << plates;
+        (nucleate > convective ? saw_nucleate : saw_convective) = true;
+      }
+    }
+  }
+  EXPECT_TRUE(saw_nucleate);
+  EXPECT_TRUE(saw_convective);
+}
+
+TEST(TwoPhaseCorrelation, CondensationCoefficientIsTheLargerOfGravityAndForcedConvection) {
+  bool saw_gravity = false, saw_forced = false;
+  for (double flow : {0.5, 2.0, 8.0, 25.0})
+    for (int plates : {8, 30, 100}) {
+      VectorBuilder b = water_condenser(25, 0, flow, 45.0, 0.0);
+      b.plates(plates);
+      b.set(83, b.vector()[86]).set(81, 45.0);  // saturated vapour in, saturated liquid out
+      const InputVector& in = b;
+      const OutputVector o = run(SCPCO, in);
+      expect_physical_two_phase(in, o);
+      ASSERT_EQ(o[44] + o[46], 0.0);
+      const ZoneState z = single_zone_state(in, o);
+      const double dh = 2.0 * in[28] / 1000.0;
+      const double forced = 1.875 * in[49] / dh * std::pow(z.re_eq, 0.445) * std::cbrt(z.pr_l);
+      // Nusselt film: h = 0.943 [k³ρ²gΔh/(μ ΔT L)]^(1/4) with ΔT = q/h, solved by substitution.
+      double gravity = 2000.0;
+      for (int i = 0; i < 200; ++i)
+        gravity = 0.943 * std::pow(std::pow(in[49], 3) * in[48] * in[48] * 9.80665 * (in[86] - in[85]) /
+                                       (in[51] * (z.q_flux / gravity) * in[26] / 1000.0),
+                                   0.25);
+      EXPECT_NEAR(o[18], std::max(gravity, forced), 1e-6 * o[18]) << flow << " " << plates;
+      (gravity > forced ? saw_gravity : saw_forced) = true;
+    }
+  EXPECT_TRUE(saw_gravity);
+  EXPECT_TRUE(saw_forced);
 }
 
 TEST(SourceCode98, CondenserPowerLawFromDatabaseParameters) {
