@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "host/core/calculation_functions.h"
 #include "host/core/core_utilities.h"
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
@@ -60,6 +61,7 @@ public:
 }  // namespace
 
 void register_standard_components(HostCore& core) {
+    core.setFunctions(std::make_shared<CalculationFunctions>());
     core.registerProgId("ADODB.Connection", [] { return std::make_shared<ConnectionOpener>(); });
     core.registerProgId("DUDERED.CoreUtilities", [] { return std::make_shared<CoreUtilities>(); });
     core.registerProgId("DUDERED.CDBTABLE", [] { return std::make_shared<TableBuilder>(); });
