@@ -1,84 +1,77 @@
 #include "apps/lamiere/commands.h"
 
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <vector>
 
-#include "host/archive/archive_builder.h"
-#include "host/core/module_host.h"
 #include "host/core/settings.h"
 
 namespace lamiere::cli {
 
 namespace {
+std::vector<Registration>& registrations() {
+    static std::vector<Registration> list;
+    return list;
+}
+}  // namespace
 
-int run_init(const Options& opt) {
-    auto data = host::default_data_path(opt.dataDir);
-    auto settings = host::load_settings(data);
-    auto outcomes = host::init_data_directory(data, settings.standard, settings.customer);
-    std::cout << "Data directory: " << data << "\n";
-    const char* names[] = {"STANDARD", "CUSTOMER"};
-    for (std::size_t i = 0; i < outcomes.size(); ++i)
-        std::cout << "  " << names[i] << " archive: " << outcomes[i].location
-                  << (outcomes[i].created ? " (created)" : " (already there, left unchanged)") << "\n";
-    return 0;
+CommandRegistrar::CommandRegistrar(Registration r) { registrations().push_back(std::move(r)); }
+
+void register_commands(CLI::App& app, Options& opt) {
+    for (auto& r : registrations()) r(app, opt);
 }
 
-long count_rows(IConnection& c, const std::string& table) {
-    if (!c.hasTable(table)) return -1;
-    auto rs = c.open("SELECT COUNT(*) AS N FROM " + table, {}, CursorType::Static);
-    return rs->eof() ? 0 : rs->field(0).toInt();
-}
-
-int run_info(const Options& opt) {
-    auto data = host::default_data_path(opt.dataDir);
-    auto settings = host::load_settings(data);
-    host::StderrMessageBox box;
-    host::ModuleHost mh(box);
-    mh.load(opt.modulePath.empty() ? host::ModuleHost::default_module_path() : opt.modulePath);
-    std::cout << "Data directory: " << data << "\n";
-    if (!mh.start(settings)) {
-        for (auto* info : {mh.standardInfo().get(), mh.customerInfo().get()})
-            if (info && !info->lastError().empty()) std::cerr << info->lastError() << "\n";
-        std::cerr << "The module did not start (run 'lamiere init' to create the archives).\n";
-        return 2;
-    }
-    std::cout << "Module started; fluid-property module "
-              << (mh.module().Validate() ? "present" : "missing") << ".\n";
-    const char* tables[] = {"Tbl_Tipologie", "Tbl_Costruttori", "Tbl_Serie", "Tbl_Lamiere", "Tbl_GeometrieLamiera",
-                            "Tbl_FattoriScambiatori", "Tbl_TabellaPolinomiali", "Tbl_TabellaParametri",
-                            "Tbl_TabellaSurriscaldamento"};
-    const char* names[] = {"STANDARD", "CUSTOMER"};
-    int i = 0;
-    for (auto* info : {mh.standardInfo().get(), mh.customerInfo().get()}) {
-        auto conn = info->Conn();
-        std::cout << names[i++] << " archive (" << (info->Mode() == 2 ? "server" : "file") << "): " << info->location()
-                  << "\n  schema: current (checked and upgraded at start-up)\n";
-        for (const char* t : tables) {
-            long n = count_rows(*conn, t);
-            std::cout << "  " << t << ": " << (n < 0 ? std::string("missing") : std::to_string(n) + " rows") << "\n";
-        }
-    }
-    mh.stop();
-    std::cout << "Module shut down.\n";
-    return 0;
-}
-
-template <class F>
-void guarded(Options& opt, F f) {
+void guarded(Options& opt, const std::function<int()>& body) {
     try {
-        opt.exitCode = f();
+        opt.exitCode = body();
     } catch (const std::exception& e) {
         std::cerr << "lamiere: " << e.what() << "\n";
         opt.exitCode = 1;
     }
 }
 
-}  // namespace
+Session::Session(const Options& opt) : host_(std::make_unique<host::ModuleHost>(box_)) {
+    dataPath_ = host::default_data_path(opt.dataDir);
+    auto settings = host::load_settings(dataPath_);
+    host_->load(opt.modulePath.empty() ? host::ModuleHost::default_module_path() : opt.modulePath);
+    started_ = host_->start(settings);
+    if (!started_) {
+        for (auto* info : {host_->standardInfo().get(), host_->customerInfo().get()})
+            if (info && !info->lastError().empty()) std::cerr << info->lastError() << "\n";
+        std::cerr << "The module did not start on " << dataPath_ << " (run 'lamiere init' to create the archives).\n";
+    }
+}
 
-void register_commands(CLI::App& app, Options& opt) {
-    auto init = app.add_subcommand("init", "Create the data directory and both archives (never overwrites one)");
-    init->callback([&opt] { guarded(opt, [&] { return run_init(opt); }); });
-    auto info = app.add_subcommand("info", "Start the module and show both archives");
-    info->callback([&opt] { guarded(opt, [&] { return run_info(opt); }); });
+Session::~Session() { host_->stop(); }
+
+std::string json_string(const std::string& s) {
+    std::string r = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': r += "\\\""; break;
+            case '\\': r += "\\\\"; break;
+            case '\n': r += "\\n"; break;
+            case '\r': r += "\\r"; break;
+            case '\t': r += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    r += buf;
+                } else {
+                    r += static_cast<char>(c);
+                }
+        }
+    }
+    return r + "\"";
+}
+
+std::string json_number(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[32];
+    auto [e, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, e);
 }
 
 }  // namespace lamiere::cli
