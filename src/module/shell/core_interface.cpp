@@ -15,11 +15,6 @@ CoreInterface::CoreInterface() {
     });
 }
 
-std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::classes() {
-    static std::vector<std::pair<std::string, Creator>> list;
-    return list;
-}
-
 ObjectPtr CoreInterface::CoreCreateObject(const std::string& ObjectNAme) {
     ErrorTrap trap("CoreInterface.CoreCreateObject");
     try {

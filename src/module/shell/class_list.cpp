@@ -1,0 +1,24 @@
+// The classes the host can create by name, in the order their names are compared.
+#include "module/shell/core_interface.h"
+
+// Exchanger record (rating).
+
+// Plate geometry.
+
+// Catalogue.
+
+namespace lamiere::module {
+
+std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::classes() {
+    static std::vector<std::pair<std::string, Creator>> list = {
+        // CSCAMBIATORELAMIERE
+
+        // CGEOMETRIALAMIERA
+
+        // CGLOBALE
+
+    };
+    return list;
+}
+
+}  // namespace lamiere::module
