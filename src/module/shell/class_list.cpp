@@ -4,6 +4,7 @@
 // Exchanger record (rating).
 
 // Plate geometry.
+#include "module/geometry/CGeometriaLamiera.h"
 
 // Catalogue.
 
@@ -14,6 +15,7 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
         // CSCAMBIATORELAMIERE
 
         // CGEOMETRIALAMIERA
+        {"CGEOMETRIALAMIERA", [] { return std::make_shared<CGeometriaLamiera>(); }},
 
         // CGLOBALE
 
