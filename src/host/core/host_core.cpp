@@ -7,6 +7,7 @@
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
 #include "host/measures/measure_service.h"
+#include "host/thermolib/thermolib.h"
 
 namespace lamiere::host {
 
@@ -65,6 +66,7 @@ void register_standard_components(HostCore& core) {
     core.registerProgId("ADODB.Connection", [] { return std::make_shared<ConnectionOpener>(); });
     core.registerProgId("DUDERED.CoreUtilities", [] { return std::make_shared<CoreUtilities>(); });
     core.registerProgId("DUDERED.CDBTABLE", [] { return std::make_shared<TableBuilder>(); });
+    register_thermolib(core, default_compressor_csv().string());
 }
 
 // ---------------------------------------------------------------------------------------------

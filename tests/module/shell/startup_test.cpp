@@ -153,6 +153,9 @@ TEST(Validate, AnswersWhetherTheFluidModuleIsThere) {
     archives.createCurrent();
     StartedModule m(archives);
     ASSERT_TRUE(m.start());
+    // The reference host registers its fluid-property module; a host without one is simulated.
+    EXPECT_TRUE(m.init->Validate());
+    m.core->removeModule("THERMOLIB");
     EXPECT_FALSE(m.init->Validate());
     m.core->registerModule("THERMOLIB", std::make_shared<DatoList>());
     EXPECT_TRUE(m.init->Validate());
