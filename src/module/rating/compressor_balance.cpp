@@ -97,6 +97,21 @@ void CScambiatoreLamiere::CalcolaEquilibrioEvaporatoreCompressore(float& T, floa
                                                                   const FluidoPtr& p, const FluidoPtr& s,
                                                                   const CompressorePtr& c, std::int32_t n) {
     ErrorTrap trap("CScambiatoreLamiere.CalcolaEquilibrioEvaporatoreCompressore");
+    // Each rating writes the computed primary outlet (and flow) back into the duty. Every trial
+    // must rate the same duty, so the search starts each one from the duty it was given and
+    // leaves that duty in place when it ends.
+    struct DutyKeeper {
+        MeasurePtr outlet, flow, outletNow, flowNow;
+        void restore() const {
+            outletNow->copyFrom(*outlet);
+            flowNow->copyFrom(*flow);
+        }
+        ~DutyKeeper() { restore(); }
+    } duty{m_TempUscita[0]->clone(), m_PortataFluido[0]->clone(), m_TempUscita[0], m_PortataFluido[0]};
+    auto f = [&](float t) {
+        duty.restore();
+        return CalcolaScostamento(t, p, s, c, n);
+    };
     try {
         AT;
         if (T1 == 0 && T2 == 0) {
@@ -104,8 +119,8 @@ void CScambiatoreLamiere::CalcolaEquilibrioEvaporatoreCompressore(float& T, floa
             return;
         }
         float ta = T1, tb = T2;
-        float fa = CalcolaScostamento(T1, p, s, c, n);
-        float fb = CalcolaScostamento(T2, p, s, c, n);
+        float fa = f(T1);
+        float fb = f(T2);
         std::int32_t k = 0;
         if (!((fa < 0 && fb > 0) || (fa > 0 && fb < 0))) {
             outcome = (fa <= 0 && fb <= 0 && (fa < 0 || fb < 0)) ? 6 : 7;
@@ -131,7 +146,7 @@ void CScambiatoreLamiere::CalcolaEquilibrioEvaporatoreCompressore(float& T, floa
             ta = tb;
             fa = fb;
             tb = tnew;
-            fb = CalcolaScostamento(tb, p, s, c, n);
+            fb = f(tb);
             ++k;
         }
     } catch (...) {

@@ -97,30 +97,51 @@ TEST_F(EndToEnd, CondenserAndItsFailureWhenWaterIsTooHot) {
 }
 
 TEST_F(EndToEnd, BalancedEvaporatorConverges) {
-    auto ex = load(54, 2, 5);
-    ex->TempIngresso(1)->setValue(12, "°C");
-    ex->TempUscita(1)->setValue(0, "°C");
-    ex->PortataFluido(1)->setValue(3.0, "m³/h");
-    ex->TempCondensazione()->setValue(45, "°C");
-    ex->GradiSurriscaldamento()->setValue(5, "°C");
-    ex->GradiSottoraffreddamento()->setValue(3, "°C");
-    auto list = fluids->OroListaFluidi();
+    // Pick a pack and a compressor whose balance lies inside the search interval: the exchanger
+    // must out-pull the compressor at -20 °C and fall short of it at 0 °C.
+    auto duty = [&](int plates) {
+        auto ex = load(54, 2, 5);
+        ex->setPlateNumber(plates);
+        ex->TempIngresso(1)->setValue(12, "°C");
+        ex->TempUscita(1)->setValue(0, "°C");
+        ex->PortataFluido(1)->setValue(2.0, "m³/h");
+        ex->TempCondensazione()->setValue(45, "°C");
+        ex->GradiSurriscaldamento()->setValue(5, "°C");
+        ex->GradiSottoraffreddamento()->setValue(3, "°C");
+        return ex;
+    };
+    std::shared_ptr<CScambiatoreLamiere> ex;
     CompressorePtr comp;
-    for (const char* name : {"CX-S410-10", "CX-S410-18"}) {
-        comp = fluids->CreateCompressor(name);
-        if (comp) break;
+    for (const char* name : {"CX-S410-18", "CX-S410-10"}) {
+        for (int plates : {10, 14, 20, 30, 40}) {
+            auto c = fluids->CreateCompressor(name);
+            ASSERT_NE(c, nullptr) << name;
+            float cold = duty(plates)->CalcolaScostamento(-20, fluid(1), fluid(103), c, 1);
+            float warm = duty(plates)->CalcolaScostamento(0, fluid(1), fluid(103), c, 1);
+            if (cold > 0 && warm < 0) {
+                ex = duty(plates);
+                comp = c;
+                break;
+            }
+        }
+        if (ex) break;
     }
-    ASSERT_NE(comp, nullptr) << "no R410A compressor in the catalogue";
+    ASSERT_NE(ex, nullptr) << "no pack of this series balances one of the R410A compressors between -20 and 0 °C";
     ASSERT_EQ(ex->CalcolaScambiatore(fluid(1), fluid(103), comp, 1), 0);
     double t = ex->TempEvaporazione()->value("°C");
     EXPECT_GT(t, -20);
-    EXPECT_LT(t, 0 + 12);
+    EXPECT_LT(t, 0);
     double q = ex->PotenzaScambiataCalcolata()->value("W");
     double capacity = 0, power = 0, third = 0;
     float tt = static_cast<float>(t);
     std::int32_t n = 1;
     comp->CalcolaCompressore(tt, 45, capacity, power, third, n);
+    EXPECT_GT(q, 0);
     EXPECT_NEAR(q, capacity, 0.02 * capacity);
+    // The search rated every trial on the duty it was given: the outlet is the computed one of
+    // the final rating, not a leftover of a trial.
+    EXPECT_GT(ex->TempUscita(1)->value("°C"), t);
+    EXPECT_LT(ex->TempUscita(1)->value("°C"), 12);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST_F(Rating, CommonInputsForEveryTypology) {
     for (const Demo& d : {kSinglePhase, kCondenser, kEvaporator}) {
         SCOPED_TRACE(d.model);
         functions->inputs.clear();
+        functions->calls.clear();
         auto ex = load(d, d.typology == 1 ? kWater : kR410A);
         auto& g = *ex->GeometriaLamiera();
         ex->setFattoreScambiatore(1.1);
