@@ -155,7 +155,13 @@ int object_get(lua_State* L) {
     return guarded(L, [&] {
         Dispatch& o = object_at(L, 1);
         auto name = string_arg(L, 2, "the property name");
-        push_variant(L, o.get(name, args_from(L, 3, lua_gettop(L))));
+        Variant v;
+        try {
+            v = o.get(name, args_from(L, 3, lua_gettop(L)));
+        } catch (const std::exception& e) {
+            throw std::runtime_error("Get(\"" + name + "\"): " + e.what());
+        }
+        push_variant(L, v);
         return 1;
     });
 }
@@ -167,7 +173,11 @@ int object_set(lua_State* L) {
         auto name = string_arg(L, 2, "the property name");
         int top = lua_gettop(L);
         if (top < 3) throw std::runtime_error("Set needs a value");
-        o.set(name, args_from(L, 3, top - 1), to_variant(L, top));
+        try {
+            o.set(name, args_from(L, 3, top - 1), to_variant(L, top));
+        } catch (const std::exception& e) {
+            throw std::runtime_error("Set(\"" + name + "\"): " + e.what());
+        }
         return 0;
     });
 }
