@@ -95,7 +95,7 @@ TEST(Core, CreateObjectIgnoresCaseAndCanBeWithheld) {
     EXPECT_EQ(core.CreateObject("No.Such"), nullptr);
     core.withhold("dudered.coreutilities");
     EXPECT_EQ(core.CreateObject("DUDERED.CoreUtilities"), nullptr);
-    EXPECT_EQ(core.Module("THERMOLIB"), nullptr);
+    EXPECT_NE(core.Module("THERMOLIB"), nullptr);  // the reference host ships its fluid module
     EXPECT_NE(core.getSM()->OroMeasure(), nullptr);
     // The measure service is also reachable by name.
     EXPECT_TRUE(core.getSM()->get("OroMeasure").isObject());
