@@ -6,6 +6,7 @@
 // Plate geometry.
 
 // Catalogue.
+#include "module/archive/CGlobale.h"
 
 namespace lamiere::module {
 
@@ -16,6 +17,7 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
         // CGEOMETRIALAMIERA
 
         // CGLOBALE
+        {"CGLOBALE", [] { return std::make_shared<CGlobale>(); }},
 
     };
     return list;
