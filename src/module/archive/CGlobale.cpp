@@ -102,16 +102,12 @@ DatoListPtr CGlobale::RicavaLista(const std::string& sql, const Args& params) {
     // Lists are read once, front to back.
     auto rs = current().open(sql, params, CursorType::ForwardOnly);
     const bool withUid = rs->fieldCount() >= 3;
-    while (!rs->eof()) {
-        const Variant& description = rs->field(1);
-        std::string uid;
-        if (withUid) {
-            const Variant& u = rs->field(2);
-            if (!u.isNull()) uid = u.toString();
-        }
-        list->Add(rs->field(0).toInt(), description.isNull() ? std::string() : description.toString(), std::move(uid));
-        rs->moveNext();
-    }
+    auto text = [](const Variant& v) {
+        if (const std::string* s = v.stringIf()) return *s;
+        return v.isNull() ? std::string() : v.toString();
+    };
+    for (; !rs->eof(); rs->moveNext())
+        list->Add(rs->field(0).toInt(), text(rs->field(1)), withUid ? text(rs->field(2)) : std::string());
     rs->close();
     return list;
 }
