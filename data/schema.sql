@@ -24,6 +24,9 @@ CREATE TABLE Tbl_RelazioneSerieTipologia (
   IdTipologia INTEGER
 )
 ;;
+-- One link per pair, also when several users of a shared archive link the same series at once.
+CREATE UNIQUE INDEX UX_RelazioneSerieTipologia ON Tbl_RelazioneSerieTipologia (IdSerie, IdTipologia)
+;;
 CREATE TABLE Tbl_Lamiere (
   IDEvPlate INTEGER PRIMARY KEY,
   Description VARCHAR(255),
@@ -42,6 +45,9 @@ CREATE TABLE Tbl_Lamiere (
   LastModified VARCHAR(16),
   OriginalLastModified VARCHAR(16)
 )
+;;
+-- The browser lists the models of one series at a time.
+CREATE INDEX IX_Lamiere_Serie ON Tbl_Lamiere (IdSerie, IdTipo)
 ;;
 CREATE TABLE Tbl_GeometrieLamiera (
   IdGeometriaLamiera INTEGER PRIMARY KEY,

@@ -70,7 +70,8 @@ private:
     std::vector<char> deleted_;
     std::size_t pos_ = 0;
     bool open_ = true;
-    std::string singleTable_;
+    mutable std::string singleTable_;
+    mutable bool tableLookedFor_ = false;
     // Row being edited: new values and which columns changed.
     enum class Edit { None, Changing, Adding } edit_ = Edit::None;
     std::vector<Variant> editRow_;

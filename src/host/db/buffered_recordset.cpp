@@ -11,7 +11,6 @@ const char* const kNoCurrentRecord = "Either BOF or EOF is True, or the current 
 
 BufferedRecordset::BufferedRecordset(Backend& backend, std::string sql, Args params, CursorType cursor)
     : backend_(backend), sql_(std::move(sql)), params_(std::move(params)), cursorType_(cursor) {
-    if (auto t = single_table_of(sql_)) singleTable_ = *t;
     run();
 }
 
@@ -96,6 +95,11 @@ const Variant& BufferedRecordset::field(int index) const {
 }
 
 const std::string& BufferedRecordset::editableTable() const {
+    // Most recordsets are only read: the table is looked for when the first edit comes.
+    if (!tableLookedFor_) {
+        if (auto t = single_table_of(sql_)) singleTable_ = *t;
+        tableLookedFor_ = true;
+    }
     if (singleTable_.empty())
         throw DatabaseError("The recordset cannot be updated: its query does not read a single table");
     return singleTable_;
@@ -126,7 +130,7 @@ void BufferedRecordset::addNew() {
 std::string BufferedRecordset::whereCurrent(Args& params) const {
     const auto& row = rows_[pos_];
     std::vector<int> keys;
-    for (const auto& k : backend_.primaryKey(singleTable_)) {
+    for (const auto& k : backend_.primaryKey(editableTable())) {
         int i = columnIndex(k);
         if (i < 0) {
             keys.clear();

@@ -1,5 +1,7 @@
 #include "module/shell/cinit.h"
 
+#include "module/archive/CGlobale.h"
+
 #include "module/shell/core_interface.h"
 #include "module/shell/error_trap.h"
 #include "module/shell/languages.h"
@@ -38,6 +40,14 @@ CInit::CInit() {
     defineMethod("ShutDown", [this](Args&) {
         ShutDown();
         return Variant();
+    });
+    defineMethod("AggiungiCostruttore",
+                 [this](Args& a) { return Variant(AggiungiCostruttore(a.at(0).toString(), a.at(1).toInt())); });
+    defineMethod("AggiungiSerie", [this](Args& a) {
+        return Variant(AggiungiSerie(a.at(0).toString(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()));
+    });
+    defineMethod("AggiungiModello", [this](Args& a) {
+        return Variant(AggiungiModello(a.at(0).toString(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()));
     });
 }
 
@@ -185,6 +195,55 @@ ConnectionPtr CInit::InitConnection(const ConnectionInfoPtr& Params, const std::
                                              DatabaseName);
             result = opener->Open(cs, "", "", -1);
         }
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+CGlobale& CInit::globale() {
+    if (!m_Globale) m_Globale = std::make_shared<CGlobale>();
+    return *m_Globale;
+}
+
+std::int32_t CInit::AggiungiCostruttore(const std::string& newName, std::int32_t Archivio) {
+    ErrorTrap trap("CInit.AggiungiCostruttore");
+    std::int32_t result = 0;
+    try {
+        AT;
+        globale().SetArchivio(Archivio);
+        AT;
+        result = globale().AddCostr(newName);
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+std::int32_t CInit::AggiungiSerie(const std::string& newName, std::int32_t Archivio, std::int32_t IdCostr,
+                                  std::int32_t Tipologia) {
+    ErrorTrap trap("CInit.AggiungiSerie");
+    std::int32_t result = 0;
+    try {
+        AT;
+        globale().SetArchivio(Archivio);
+        AT;
+        result = globale().addSerie(newName, IdCostr, Tipologia);
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+std::int32_t CInit::AggiungiModello(const std::string& newName, std::int32_t Archivio, std::int32_t IdSerie,
+                                    std::int32_t Tipologia) {
+    ErrorTrap trap("CInit.AggiungiModello");
+    std::int32_t result = 0;
+    try {
+        AT;
+        globale().SetArchivio(Archivio);
+        AT;
+        result = globale().addModel(newName, IdSerie, Tipologia);
     } catch (...) {
         trap.report();
     }

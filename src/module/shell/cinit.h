@@ -1,10 +1,14 @@
 #pragma once
 // The module entry object: start-up, validation and shut-down, and the host's commands.
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "hostapi/host.h"
 
 namespace lamiere::module {
+
+class CGlobale;
 
 /// Connection-string texts of the two archive kinds.
 std::string FileConnectionString(const std::string& directory, const std::string& databaseName,
@@ -27,6 +31,14 @@ public:
     ConnectionPtr InitConnection(const ConnectionInfoPtr& Params, const std::string& DatabaseName,
                                  const std::string& DefaultPath);
 
+    /// Catalogue commands: switch to archive `Archivio` (0 STANDARD, else CUSTOMER; it stays
+    /// switched) and add there. Results as CGlobale's AddCostr, addSerie and addModel.
+    std::int32_t AggiungiCostruttore(const std::string& newName, std::int32_t Archivio);
+    std::int32_t AggiungiSerie(const std::string& newName, std::int32_t Archivio, std::int32_t IdCostr,
+                               std::int32_t Tipologia);
+    std::int32_t AggiungiModello(const std::string& newName, std::int32_t Archivio, std::int32_t IdSerie,
+                                 std::int32_t Tipologia);
+
     // Start-up checks of the archives (identifiers, tables and columns, factor flags).
     bool CheckGuid();
     bool CheckTables();
@@ -34,6 +46,10 @@ public:
     void ControllaTabellaParametriSurriscaldamento();
 
 private:
+    /// The catalogue object of the commands, made on first use.
+    CGlobale& globale();
+    std::shared_ptr<CGlobale> m_Globale;
+
     void prepareConnectionInfo(const ConnectionInfoPtr& info, const std::string& fileName,
                                const std::string& databaseName, const std::string& dataPath);
     bool probeFactorFlagsNeedConversion();

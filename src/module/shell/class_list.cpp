@@ -8,6 +8,7 @@
 #include "module/geometry/CGeometriaLamiera.h"
 
 // Catalogue.
+#include "module/archive/CGlobale.h"
 
 namespace lamiere::module {
 
@@ -20,6 +21,7 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
         {"CGEOMETRIALAMIERA", [] { return std::make_shared<CGeometriaLamiera>(); }},
 
         // CGLOBALE
+        {"CGLOBALE", [] { return std::make_shared<CGlobale>(); }},
 
     };
     return list;
