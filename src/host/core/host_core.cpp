@@ -6,6 +6,8 @@
 #include "host/core/core_utilities.h"
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
+#include "host/lang/language_component.h"
+#include "host/scripting/scripting_system.h"
 #include "host/measures/measure_service.h"
 #include "host/thermolib/thermolib.h"
 
@@ -34,6 +36,13 @@ HostCore::HostCore(IMessageBox& box) : box_(box), sm_(std::make_shared<ServiceMa
     defineMethod("CreateObject", [this](Args& a) { return Variant(CreateObject(a.at(0).toString())); });
     defineMethod("Module", [this](Args& a) { return Variant(Module(a.at(0).toString())); });
     defineMethod("getSM", [this](Args&) { return Variant(sm_); });
+    defineProperty("NumLanguages", [this](const Args&) { return Variant(NumLanguages()); });
+    defineProperty("LanguageName", [this](const Args& a) { return Variant(LanguageName(a.at(0).toInt())); });
+}
+
+std::string HostCore::LanguageName(int i) const {
+    if (i < 0 || i >= NumLanguages()) throw std::out_of_range("the host has no language " + std::to_string(i));
+    return languages_[static_cast<std::size_t>(i)];
 }
 
 ObjectPtr HostCore::CreateObject(const std::string& progId) {
@@ -67,6 +76,9 @@ void register_standard_components(HostCore& core) {
     core.registerProgId("DUDERED.CoreUtilities", [] { return std::make_shared<CoreUtilities>(); });
     core.registerProgId("DUDERED.CDBTABLE", [] { return std::make_shared<TableBuilder>(); });
     register_thermolib(core, default_compressor_csv().string());
+    // Macro errors reach the user through the core's message service.
+    core.registerProgId("DUDERED.CScriptingSys", [&core] { return std::make_shared<ScriptingSystem>(core.MessageBox()); });
+    core.registerProgId(kLanguageComponentProgId, [] { return std::make_shared<LanguageComponent>(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "hostapi/host.h"
 
@@ -43,6 +44,12 @@ public:
     void removeModule(const std::string& name);
     void setFunctions(std::shared_ptr<ICalculationFunctions> f) { functions_ = std::move(f); }
 
+    /// The host's languages, numbered from 0; read by name as "NumLanguages" and
+    /// "LanguageName"(i). The module maps them onto its own languages by name.
+    int NumLanguages() const { return static_cast<int>(languages_.size()); }
+    std::string LanguageName(int i) const;
+    void setLanguages(std::vector<std::string> names) { languages_ = std::move(names); }
+
 private:
     IMessageBox& box_;
     std::shared_ptr<IServiceManager> sm_;
@@ -50,6 +57,7 @@ private:
     std::map<std::string, Factory> progIds_;
     std::set<std::string> withheld_;
     std::map<std::string, ObjectPtr> modules_;
+    std::vector<std::string> languages_{"English", "Italian", "German", "French", "Spanish"};
 };
 
 /// Where an archive lives, as the host's settings describe it.

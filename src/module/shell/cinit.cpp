@@ -2,6 +2,7 @@
 
 #include "module/shell/core_interface.h"
 #include "module/shell/error_trap.h"
+#include "module/shell/languages.h"
 #include "module/shell/module_state.h"
 
 namespace lamiere::module {
@@ -97,7 +98,10 @@ bool CInit::InitializeEx(const HostContextPtr& context) {
         g_Scripting = g_Core->CreateObject("DUDERED.CScriptingSys");
         g_ModulePath = join_path(binaryPath, "Lamiere") + kPathSeparator;
         g_LangPrefix = "xLang";
-        // The language texts of both archives are configured here once localisation is in place.
+        AT;
+        ConfigureLanguage(0, g_CnInfoStandard);
+        AT;
+        ConfigureLanguage(1, g_CnInfoCustomer);
         result = true;
         AT;
         context->InitializeModule(std::make_shared<CoreInterface>());
@@ -128,6 +132,8 @@ void CInit::ShutDown() {
             if (g_Scripting->hasMember("RemoveExtensions")) g_Scripting->call("RemoveExtensions");
             g_Scripting.reset();
         }
+        AT;
+        ReleaseLanguages();
         AT;
         g_Measure.reset();
         g_Core.reset();

@@ -2,8 +2,10 @@
 #include "module/shell/core_interface.h"
 
 // Exchanger record (rating).
+#include "module/rating/CScambiatoreLamiere.h"
 
 // Plate geometry.
+#include "module/geometry/CGeometriaLamiera.h"
 
 // Catalogue.
 
@@ -12,8 +14,10 @@ namespace lamiere::module {
 std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::classes() {
     static std::vector<std::pair<std::string, Creator>> list = {
         // CSCAMBIATORELAMIERE
+        {"CSCAMBIATORELAMIERE", [] { return std::make_shared<CScambiatoreLamiere>(); }},
 
         // CGEOMETRIALAMIERA
+        {"CGEOMETRIALAMIERA", [] { return std::make_shared<CGeometriaLamiera>(); }},
 
         // CGLOBALE
 

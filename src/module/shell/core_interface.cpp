@@ -1,6 +1,7 @@
 #include "module/shell/core_interface.h"
 
 #include "module/shell/error_trap.h"
+#include "module/shell/languages.h"
 #include "module/shell/module_state.h"
 
 namespace lamiere::module {
@@ -28,9 +29,14 @@ ObjectPtr CoreInterface::CoreCreateObject(const std::string& ObjectNAme) {
     return nullptr;
 }
 
-void CoreInterface::CoreSetLanguage(int) {
-    // The language component arrives with the localisation work; until then the host's language
-    // choice changes nothing.
+void CoreInterface::CoreSetLanguage(int iLanguage) {
+    ErrorTrap trap("CoreInterface.CoreSetLanguage");
+    try {
+        AT;
+        SetHostLanguage(iLanguage);
+    } catch (...) {
+        trap.report();
+    }
 }
 
 bool CoreInterface::changeUser(const std::string& UserName, bool grant) {

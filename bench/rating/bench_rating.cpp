@@ -1,0 +1,159 @@
+// One rating of each typology on the reference host, with its breakdown: the fluid states, the
+// calculation function alone on the same vector, and what is left, the module's own packing and
+// unpacking. Plus one rating balanced against a compressor.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "host/core/calculation_functions.h"
+#include "module/geometry/CGeometriaLamiera.h"
+#include "module/rating/CScambiatoreLamiere.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace lamiere;
+using module::CScambiatoreLamiere;
+
+// Keeps the last vectors handed to the real functions.
+class CapturingFunctions final : public ICalculationFunctions {
+public:
+    void Call(const std::string& name, std::vector<double>& in, std::vector<double>& out) override {
+        lastName = name;
+        lastIn = in;
+        real.Call(name, in, out);
+    }
+    host::CalculationFunctions real;
+    std::string lastName;
+    std::vector<double> lastIn;
+};
+
+struct World {
+    World() : archives(test::EngineKind::SQLite, dir) {
+        archives.createCurrent();
+        module = std::make_unique<test::StartedModule>(archives);
+        functions = std::make_shared<CapturingFunctions>();
+        module->core->setFunctions(functions);
+        if (!module->start()) throw std::runtime_error("module did not start");
+        fluids = std::dynamic_pointer_cast<IFluidModule>(module->core->Module("THERMOLIB"));
+    }
+    test::TempDir dir;
+    test::ArchivePair archives;
+    std::unique_ptr<test::StartedModule> module;
+    std::shared_ptr<CapturingFunctions> functions;
+    std::shared_ptr<IFluidModule> fluids;
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+struct Duty {
+    int model, maker, series, typology, refrigerant;
+};
+const Duty kDuties[] = {{4, 1, 1, 1, 1}, {21, 1, 2, 3, 103}, {54, 2, 5, 4, 103}};
+
+std::shared_ptr<CScambiatoreLamiere> prepared(const Duty& d) {
+    auto ex = std::make_shared<CScambiatoreLamiere>();
+    ex->LoadScambiatoreLamiere(0, d.maker, d.series, d.model);
+    if (d.typology == 1) {
+        ex->TempIngresso(1)->setValue(60, "°C");
+        ex->PortataFluido(1)->setValue(2, "m³/h");
+        ex->TempIngresso(2)->setValue(20, "°C");
+        ex->PortataFluido(2)->setValue(2, "m³/h");
+    } else {
+        bool cond = d.typology == 3;
+        ex->TempIngresso(1)->setValue(cond ? 30 : 12, "°C");
+        ex->TempUscita(1)->setValue(cond ? 35 : 7, "°C");
+        ex->TempCondensazione()->setValue(cond ? 40 : 45, "°C");
+        ex->TempEvaporazione()->setValue(cond ? 0 : 2, "°C");
+        ex->GradiSurriscaldamento()->setValue(5, "°C");
+        ex->GradiSottoraffreddamento()->setValue(3, "°C");
+    }
+    return ex;
+}
+
+void BM_Rating(benchmark::State& state) {
+    const auto& d = kDuties[state.range(0)];
+    auto& w = world();
+    auto ex = prepared(d);
+    auto prim = w.fluids->CreateFluid(1);
+    auto sec = w.fluids->CreateFluid(d.refrigerant);
+    for (auto _ : state) {
+        if (d.typology != 1) ex->TempUscita(1)->setValue(d.typology == 3 ? 35 : 7, "°C");
+        benchmark::DoNotOptimize(ex->CalcolaScambiatore(prim, sec));
+    }
+}
+
+// The fluid-state part of one rating, as the rating asks for it.
+void BM_FluidStates(benchmark::State& state) {
+    const auto& d = kDuties[state.range(0)];
+    auto& w = world();
+    auto ex = prepared(d);
+    auto prim = w.fluids->CreateFluid(1);
+    auto sec = w.fluids->CreateFluid(d.refrigerant);
+    for (auto _ : state) {
+        std::int32_t a = 2, b = 0, c = 0;
+        IFluido::StateMeasures m{};
+        prim->InizializzaFluido();
+        prim->setElaborated(false);
+        m[0] = ex->TempIngresso(1);
+        m[1] = ex->TempUscita(1)->value() == 0 ? ex->TempIngresso(1) : ex->TempUscita(1);
+        prim->CalcolaStato(0, m, a, b, c);
+        sec->InizializzaFluido();
+        sec->setElaborated(false);
+        IFluido::StateMeasures s{};
+        if (d.typology == 1) {
+            s[0] = ex->TempIngresso(2);
+            s[1] = ex->TempUscita(2);
+            sec->CalcolaStato(0, s, a, b, c);
+        } else {
+            s[2] = ex->PressioneFluido(2);
+            s[3] = ex->TempCondensazione();
+            s[4] = ex->TempEvaporazione();
+            s[5] = ex->GradiSottoraffreddamento();
+            s[6] = ex->GradiSurriscaldamento();
+            sec->CalcolaStato(d.typology == 4 ? 4 : 3, s, a, b, c);
+        }
+        benchmark::DoNotOptimize(sec->Proprieta(25));
+    }
+}
+
+// The calculation function alone on the vector the rating packed.
+void BM_CalculationFunction(benchmark::State& state) {
+    const auto& d = kDuties[state.range(0)];
+    auto& w = world();
+    auto ex = prepared(d);
+    ex->CalcolaScambiatore(w.fluids->CreateFluid(1), w.fluids->CreateFluid(d.refrigerant));
+    auto in = w.functions->lastIn;
+    auto name = w.functions->lastName;
+    std::vector<double> out(301);
+    for (auto _ : state) {
+        w.functions->real.Call(name, in, out);
+        benchmark::DoNotOptimize(out[1]);
+    }
+}
+
+void BM_BalancedEvaporator(benchmark::State& state) {
+    auto& w = world();
+    auto comp = w.fluids->CreateCompressor("CX-S410-10");
+    auto ex = prepared(kDuties[2]);
+    ex->TempUscita(1)->setValue(0, "°C");
+    ex->PortataFluido(1)->setValue(3, "m³/h");
+    auto prim = w.fluids->CreateFluid(1);
+    auto sec = w.fluids->CreateFluid(103);
+    for (auto _ : state) {
+        ex->TempUscita(1)->setValue(0, "°C");
+        benchmark::DoNotOptimize(ex->CalcolaScambiatore(prim, sec, comp, 1));
+    }
+}
+
+BENCHMARK(BM_Rating)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FluidStates)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculationFunction)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BalancedEvaporator)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

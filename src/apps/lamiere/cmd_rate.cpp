@@ -1,0 +1,221 @@
+// rate: loads a model and rates it for a duty, as a host would.
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "apps/lamiere/commands.h"
+#include "hostapi/fluids.h"
+
+namespace lamiere::cli {
+namespace {
+
+struct RateOptions {
+    std::string uid;
+    int model = -1;
+    std::string archive = "standard";
+    std::string fluid1 = "water";
+    std::string fluid2;
+    std::optional<double> tIn, tOut, flow, tIn2, tOut2, flow2, tCond, tEvap, superheat, subcool, fouling;
+    bool coCurrent = false;
+    std::string compressor;
+    int compressors = 1;
+    std::optional<int> plates;
+    bool json = false;
+};
+
+/// Why a command failed in a way the user can mend (exit status 1).
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+MeasurePtr measure(Dispatch& o, const char* name, std::optional<int> index = std::nullopt) {
+    Args a;
+    if (index) a.push_back(*index);
+    auto m = std::dynamic_pointer_cast<IMeasure>(o.get(name, a).toObject());
+    if (!m) throw std::runtime_error(std::string("The exchanger has no measure ") + name);
+    return m;
+}
+
+std::shared_ptr<IFluidModule> fluid_module(Session& s) {
+    auto m = std::dynamic_pointer_cast<IFluidModule>(s.host().core().Module("THERMOLIB"));
+    if (!m) throw std::runtime_error("The fluid-property module is not available");
+    return m;
+}
+
+FluidoPtr make_fluid(IFluidModule& module, const std::string& name) {
+    std::string wanted = to_lower(name);
+    for (const auto& f : module.OroListaFluidi())
+        if (to_lower(f.name) == wanted || std::to_string(f.id) == name) return module.CreateFluid(f.id);
+    // Forgiving spellings (R1234ze for R1234ze(E), water in any case) are the module's to decide.
+    std::string known;
+    for (const auto& f : module.OroListaFluidi()) known += (known.empty() ? "" : ", ") + f.name;
+    throw UsageError("Unknown fluid '" + name + "'. Known fluids: " + known);
+}
+
+// Finds the model's series and manufacturer in the archive the user named.
+std::array<int, 3> model_keys(Session& s, int database, int model) {
+    auto info = database == 0 ? s.host().standardInfo() : s.host().customerInfo();
+    auto conn = info->Conn();
+    auto rs = conn->open("SELECT Tbl_Lamiere.IdSerie, Tbl_Serie.IdCostruttore FROM Tbl_Lamiere INNER JOIN Tbl_Serie "
+                         "ON Tbl_Lamiere.IdSerie = Tbl_Serie.IdSerie WHERE Tbl_Lamiere.IDEvPlate = ?",
+                         {model}, CursorType::Static);
+    if (rs->eof())
+        throw UsageError("No model " + std::to_string(model) + " in the " + (database == 0 ? "STANDARD" : "CUSTOMER") +
+                         " archive (see 'lamiere list models')");
+    return {rs->field(1).toInt(), rs->field(0).toInt(), model};
+}
+
+const char* typology_name(int t) {
+    switch (t) {
+        case 1: return "single-phase exchanger";
+        case 3: return "condenser";
+        case 4: return "evaporator";
+        default: return "not rated";
+    }
+}
+
+int run_rate(const Options& opt, const RateOptions& r) {
+    Session s(opt);
+    if (!s.started()) return 2;
+    auto ex = s.factory()->CoreCreateObject("CSCAMBIATORELAMIERE");
+    if (!ex) throw std::runtime_error("The module could not create an exchanger");
+    int database = r.archive == "customer" ? 1 : 0;
+    if (r.archive != "standard" && r.archive != "customer") throw UsageError("--archive is standard or customer");
+    if (!r.uid.empty()) {
+        Args a{Variant(r.uid)};
+        if (!ex->call("LoadScambiatoreLamiereBYUID", a).toBool()) throw UsageError("No model with unique id " + r.uid);
+    } else if (r.model >= 0) {
+        auto k = model_keys(s, database, r.model);
+        Args a{Variant(database), Variant(k[0]), Variant(k[1]), Variant(k[2])};
+        ex->call("LoadScambiatoreLamiere", a);
+    } else {
+        throw UsageError("Name the model with --uid UID or --model ID");
+    }
+    int typology = ex->get("IdTipo").toInt();
+    auto module = fluid_module(s);
+    auto prim = make_fluid(*module, r.fluid1);
+    std::string second = r.fluid2.empty() ? (typology == 1 ? "water" : "R410A") : r.fluid2;
+    auto sec = make_fluid(*module, second);
+    if ((typology == 3 || typology == 4) && sec->TipoFluido() != 7)
+        throw UsageError("A " + std::string(typology_name(typology)) + " needs a refrigerant on circuit 2, not " + second);
+
+    // The duty: what the user gave, else a typical test point of the typology.
+    auto set = [&](const char* name, std::optional<int> idx, std::optional<double> v, double def, const char* unit) {
+        measure(*ex, name, idx)->setValue(v.value_or(def), unit);
+    };
+    bool cond = typology == 3, evap = typology == 4;
+    set("TempIngresso", 1, r.tIn, cond ? 30.0 : evap ? 12.0 : 60.0, "°C");
+    set("TempUscita", 1, r.tOut, cond ? 35.0 : evap ? 7.0 : 0.0, "°C");
+    set("PortataFluido", 1, r.flow, cond || evap ? 0.0 : 3.0, "m³/h");
+    set("TempIngresso", 2, r.tIn2, 20.0, "°C");
+    set("TempUscita", 2, r.tOut2, 0.0, "°C");
+    set("PortataFluido", 2, r.flow2, typology == 1 ? 3.0 : 0.0, "m³/h");
+    set("TempCondensazione", std::nullopt, r.tCond, 45.0, "°C");
+    set("TempEvaporazione", std::nullopt, r.tEvap, cond ? 0.0 : 2.0, "°C");
+    set("GradiSurriscaldamento", std::nullopt, r.superheat, 5.0, "°C");
+    set("GradiSottoraffreddamento", std::nullopt, r.subcool, 3.0, "°C");
+    if (r.fouling) {
+        measure(*ex, "FattoreSporcamento", 1)->setValue(*r.fouling, "(m² K)/W");
+        measure(*ex, "FattoreSporcamento", 2)->setValue(*r.fouling, "(m² K)/W");
+    }
+    if (r.coCurrent) ex->set("ControEquicorrente", Variant(2));
+    if (r.plates) ex->set("PlateNumber", Variant(*r.plates));
+    CompressorePtr comp;
+    if (!r.compressor.empty()) {
+        comp = module->CreateCompressor(r.compressor);
+        if (!comp) throw UsageError("Unknown compressor '" + r.compressor + "' (see 'lamiere compressors')");
+    }
+    Args args{Variant(prim), Variant(sec), comp ? Variant(comp) : Variant(nullptr), Variant(r.compressors)};
+    int code = ex->call("CalcolaScambiatore", args).toInt();
+
+    double power = measure(*ex, "PotenzaScambiataCalcolata")->value("W");
+    struct Row {
+        const char* key;
+        const char* label;
+        double value;
+        const char* unit;
+    };
+    std::vector<Row> rows = {
+        {"power_W", "Exchanged power", power, "W"},
+        {"surface_m2", "Exchange surface", measure(*ex, "SuperficieScambio")->value("m²"), "m²"},
+        {"U_W_m2K", "Overall coefficient", measure(*ex, "CoeffGlobaleScambio")->value("W/(m² K)"), "W/(m² K)"},
+        {"h_primary_W_m2K", "Film coefficient, circuit 1", measure(*ex, "CoeffScambioParziale", 1)->value("W/(m² K)"), "W/(m² K)"},
+        {"h_secondary_W_m2K", "Film coefficient, circuit 2", measure(*ex, "CoeffScambioParziale", 2)->value("W/(m² K)"), "W/(m² K)"},
+        {"lmtd_K", "Log-mean temperature difference", measure(*ex, "DTML")->value("°C"), "K"},
+        {"dp_primary_kPa", "Pressure drop, circuit 1", measure(*ex, "PerditeCarico", 1)->value("kPa"), "kPa"},
+        {"dp_secondary_kPa", "Pressure drop, circuit 2", measure(*ex, "PerditeCarico", 2)->value("kPa"), "kPa"},
+        {"dp_ports_primary_kPa", "Port pressure drop, circuit 1", measure(*ex, "PerditeCaricoBocchelli", 1)->value("kPa"), "kPa"},
+        {"reynolds", "Reynolds number, circuit 1", ex->get("NrReynolds").toDouble(), ""},
+        {"flow_primary_m3h", "Flow, circuit 1", measure(*ex, "PortataFluido", 1)->value("m³/h"), "m³/h"},
+        {"t_out_primary_C", "Outlet temperature, circuit 1", measure(*ex, "TempUscita", 1)->value("°C"), "°C"},
+        {"t_cond_C", "Condensing temperature", measure(*ex, "TempCondensazione")->value("°C"), "°C"},
+        {"t_evap_C", "Evaporating temperature", measure(*ex, "TempEvaporazione")->value("°C"), "°C"},
+    };
+    std::string modelName = ex->get("Description").toString();
+    if (r.json) {
+        std::cout << "{\"code\": " << code << ", \"model\": " << json_string(modelName)
+                  << ", \"uid\": " << json_string(ex->get("GUID").toString()) << ", \"typology\": " << typology;
+        for (const auto& row : rows) std::cout << ", " << json_string(row.key) << ": " << json_number(row.value);
+        std::cout << "}\n";
+    } else {
+        std::cout << "Model " << modelName << " (" << ex->get("Costruttore").toString() << ", series "
+                  << ex->get("Serie").toString() << "), " << typology_name(typology) << ", "
+                  << ex->get("PlateNumber").toInt() << " plates\n";
+        std::cout << "Fluids: " << r.fluid1 << " on circuit 1, " << second << " on circuit 2"
+                  << (comp ? ", compressor " + r.compressor + " x" + std::to_string(r.compressors) : std::string()) << "\n";
+        std::cout << std::fixed;
+        for (const auto& row : rows) {
+            if (!cond && !evap && (std::string(row.key) == "t_cond_C" || std::string(row.key) == "t_evap_C")) continue;
+            std::cout << "  " << std::left << std::setw(34) << row.label << std::right << std::setw(14)
+                      << std::setprecision(row.value != 0 && std::fabs(row.value) < 10 ? 3 : 1) << row.value << " "
+                      << row.unit << "\n";
+        }
+        if (ex->get("ScriptSkipped").toBool()) std::cout << "Note: the model's script did not run (no scripting system).\n";
+    }
+    if (code == 2) {
+        std::cerr << "The rating failed: "
+                  << (power == 0 ? "the duty is not reachable, or the model or its geometry is invalid"
+                                 : "the model's script did not complete")
+                  << ".\n";
+        return 2;
+    }
+    return 0;
+}
+
+CommandRegistrar reg([](CLI::App& app, Options& opt) {
+    auto r = std::make_shared<RateOptions>();
+    auto cmd = app.add_subcommand("rate", "Rate a model of the catalogue for a duty");
+    cmd->add_option("--uid", r->uid, "Unique id of the model");
+    cmd->add_option("--model", r->model, "Model id (IDEvPlate)");
+    cmd->add_option("--archive", r->archive, "standard or customer (with --model)");
+    cmd->add_option("--fluid1", r->fluid1, "Liquid on circuit 1 (default water)");
+    auto f2 = cmd->add_option("--fluid2", r->fluid2, "Circuit 2: refrigerant, or the second liquid");
+    cmd->add_option("--refrigerant", r->fluid2, "Same as --fluid2")->excludes(f2);
+    cmd->add_option("--t-in", r->tIn, "Inlet temperature, circuit 1 [°C]");
+    cmd->add_option("--t-out", r->tOut, "Outlet temperature, circuit 1 [°C] (0: computed)");
+    cmd->add_option("--flow", r->flow, "Flow, circuit 1 [m³/h] (0: computed)");
+    cmd->add_option("--t-in2", r->tIn2, "Inlet temperature, circuit 2 [°C]");
+    cmd->add_option("--t-out2", r->tOut2, "Outlet temperature, circuit 2 [°C]");
+    cmd->add_option("--flow2", r->flow2, "Flow, circuit 2 [m³/h]");
+    cmd->add_option("--t-cond", r->tCond, "Condensing temperature [°C]");
+    cmd->add_option("--t-evap", r->tEvap, "Evaporating temperature [°C]");
+    cmd->add_option("--superheat", r->superheat, "Superheat [K]");
+    cmd->add_option("--subcool", r->subcool, "Subcooling [K]");
+    cmd->add_option("--fouling", r->fouling, "Fouling of both circuits [(m² K)/W]");
+    cmd->add_flag("--co-current", r->coCurrent, "Co-current flow (factor set 2)");
+    cmd->add_option("--compressor", r->compressor, "Balance against this compressor model");
+    cmd->add_option("--compressors", r->compressors, "Number of compressors");
+    cmd->add_option("--plates", r->plates, "Plate count for this rating");
+    cmd->add_flag("--json", r->json, "One JSON object");
+    cmd->callback([&opt, r] {
+        try {
+            guarded(opt, [&] { return run_rate(opt, *r); });
+        } catch (...) {
+        }
+    });
+});
+
+}  // namespace
+}  // namespace lamiere::cli

@@ -1,0 +1,425 @@
+// The geometry record: creation, accessors, loading from and saving to the current archive.
+#include "module/geometry/CGeometriaLamiera.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "module/shell/error_trap.h"
+#include "module/shell/module_state.h"
+#include "module/util/number_text.h"
+
+namespace lamiere::module {
+
+namespace {
+
+const char* const kOutOfRange = "Subscript out of range";
+
+MeasurePtr new_measure(const std::string& quantity, const std::string& unit) {
+    if (!g_Measure) throw std::runtime_error("Object variable not set: the measure service is not available");
+    auto m = g_Measure->create(quantity);
+    if (!m) throw std::runtime_error("The measure service has no quantity '" + quantity + "'");
+    m->setUnit(unit);
+    m->setValue(0.0, unit);
+    return m;
+}
+
+// The key as the query compares it: a number, whatever form the caller handed it in.
+Variant id_parameter(const Variant& id) {
+    double d = 0;
+    if (id.isNumber()) {
+        d = id.toDouble();
+    } else if (auto s = id.stringIf(); s && IsNumericText(*s)) {
+        d = TextToDouble(*s, true);
+    } else {
+        throw TypeMismatch("Type mismatch: the geometry id " + id.typeName() + " is not a number");
+    }
+    if (std::isfinite(d) && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0)
+        return Variant(static_cast<int>(d));
+    return Variant(d);
+}
+
+// Runs one assignment, ignoring whatever it raises: columns an older archive lacks, or Nulls.
+template <class F>
+void ignoring_errors(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+CGeometriaLamiera::CGeometriaLamiera() {
+    ErrorTrap trap("CGeometriaLamiera.Class_Initialize");
+    try {
+        AT;
+        m_PlateSurface = new_measure("Surface", "m²");
+        AT;
+        m_PlateThickness = new_measure("Measure", "mm");
+        m_PlateLenght = new_measure("Measure", "mm");
+        m_PlateWidth = new_measure("Measure", "mm");
+        m_PlateChannel = new_measure("Measure", "mm");
+        AT;
+        for (int i = 0; i < 2; ++i) {
+            m_InletConnection[i] = new_measure("Measure", "mm");
+            m_OutletConnection[i] = new_measure("Measure", "mm");
+        }
+    } catch (...) {
+        trap.report();
+    }
+    defineMembers();
+}
+
+MeasurePtr CGeometriaLamiera::InletConnection(std::int32_t vCircuito) const {
+    ErrorTrap trap("CGeometriaLamiera.InletConnection");
+    try {
+        AT;
+        if (vCircuito < 1 || vCircuito > 2) throw std::out_of_range(kOutOfRange);
+        return m_InletConnection[vCircuito - 1];
+    } catch (...) {
+        trap.report();
+    }
+    return nullptr;
+}
+
+MeasurePtr CGeometriaLamiera::OutletConnection(std::int32_t vCircuito) const {
+    ErrorTrap trap("CGeometriaLamiera.OutletConnection");
+    try {
+        AT;
+        if (vCircuito < 1 || vCircuito > 2) throw std::out_of_range(kOutOfRange);
+        return m_OutletConnection[vCircuito - 1];
+    } catch (...) {
+        trap.report();
+    }
+    return nullptr;
+}
+
+double CGeometriaLamiera::FattoriResa(std::int16_t i) const {
+    ErrorTrap trap("CGeometriaLamiera.FattoriResa");
+    try {
+        AT;
+        if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
+        return m_Capacity[i - 1];
+    } catch (...) {
+        trap.report();
+    }
+    return 0.0;
+}
+
+void CGeometriaLamiera::setFattoriResa(std::int16_t i, double v) {
+    ErrorTrap trap("CGeometriaLamiera.FattoriResa");
+    try {
+        AT;
+        if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
+        m_Capacity[i - 1] = v;
+    } catch (...) {
+        trap.report();
+    }
+}
+
+double CGeometriaLamiera::B0(std::int32_t i) const {
+    ErrorTrap trap("CGeometriaLamiera.B0");
+    try {
+        AT;
+        if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
+        return m_B0[i - 1];
+    } catch (...) {
+        trap.report();
+    }
+    return 0.0;
+}
+
+void CGeometriaLamiera::setB0(std::int32_t i, double v) {
+    ErrorTrap trap("CGeometriaLamiera.B0");
+    try {
+        AT;
+        if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
+        m_B0[i - 1] = v;
+    } catch (...) {
+        trap.report();
+    }
+}
+
+double CGeometriaLamiera::tableGet(const char* proc, Table t, std::int32_t i) const {
+    ErrorTrap trap(std::string("CGeometriaLamiera.") + proc);
+    try {
+        AT;
+        const auto& a = this->*t;
+        if (i < 0 || static_cast<std::size_t>(i) >= a.size()) throw std::out_of_range(kOutOfRange);
+        return a[static_cast<std::size_t>(i)];
+    } catch (...) {
+        trap.report();
+    }
+    return 0.0;
+}
+
+void CGeometriaLamiera::tableSet(const char* proc, Table t, std::int32_t i, double v) {
+    ErrorTrap trap(std::string("CGeometriaLamiera.") + proc);
+    try {
+        AT;
+        auto& a = this->*t;
+        if (i < 0 || static_cast<std::size_t>(i) >= a.size()) throw std::out_of_range(kOutOfRange);
+        a[static_cast<std::size_t>(i)] = v;
+    } catch (...) {
+        trap.report();
+    }
+}
+
+#define LAMIERE_TABLE_ACCESSORS(Name, field)                                                            \
+    double CGeometriaLamiera::Name(std::int32_t i) const { return tableGet(#Name, &CGeometriaLamiera::field, i); } \
+    void CGeometriaLamiera::set##Name(std::int32_t i, double v) { tableSet(#Name, &CGeometriaLamiera::field, i, v); }
+LAMIERE_TABLE_ACCESSORS(NPP, m_NPP)
+LAMIERE_TABLE_ACCESSORS(XPP, m_XPP)
+LAMIERE_TABLE_ACCESSORS(YPP, m_YPP)
+LAMIERE_TABLE_ACCESSORS(RPP, m_RPP)
+LAMIERE_TABLE_ACCESSORS(C00, m_C00)
+LAMIERE_TABLE_ACCESSORS(C11, m_C11)
+LAMIERE_TABLE_ACCESSORS(C22, m_C22)
+LAMIERE_TABLE_ACCESSORS(D00, m_D00)
+LAMIERE_TABLE_ACCESSORS(D11, m_D11)
+LAMIERE_TABLE_ACCESSORS(E00, m_E00)
+LAMIERE_TABLE_ACCESSORS(E11, m_E11)
+#undef LAMIERE_TABLE_ACCESSORS
+
+double CGeometriaLamiera::Ycalc(std::int32_t i) const { return tableGet("Ycalc", &CGeometriaLamiera::m_Ycalc, i); }
+
+void CGeometriaLamiera::setTipoFromCode(std::int32_t IdTipoLamiera) {
+    // Single-phase models (typology 1) point to the geometries stored as "FLUI"; without this
+    // their geometry query would look for an empty duty kind and find no row.
+    switch (IdTipoLamiera) {
+        case 1: TipoLamiera = "FLUI"; break;
+        case 3: TipoLamiera = "COND"; break;
+        case 4: TipoLamiera = "EVAP"; break;
+        default: break;
+    }
+}
+
+void CGeometriaLamiera::LoadGeometriaLamiera(const Variant& IdGeometriaLamiera, std::int32_t IdTipoLamiera) {
+    ErrorTrap trap("CGeometriaLamiera.LoadGeometriaLamiera");
+    try {
+        AT;
+        setTipoFromCode(IdTipoLamiera);
+        AT;
+        auto id = id_parameter(IdGeometriaLamiera);
+        AT;
+        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
+        auto rs = g_Conn->open("SELECT * From Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=? AND TipoLamiera=?;",
+                               {id, Variant(TipoLamiera)}, CursorType::Dynamic);
+        if (rs->eof()) {
+            rs->close();
+            return;
+        }
+        AT;
+        m_IdGeometriaLamiera = rs->field("IdGeometriaLamiera").toInt();
+        AT;
+        m_Description = rs->field("Descrizione").toString();
+        AT;
+        m_PlateSurface->setValue(rs->field("PlateSurface").toDouble(), "m²");
+        AT;
+        m_PlateThickness->setValue(rs->field("PlateThickness").toDouble(), "mm");
+        AT;
+        m_PlateLenght->setValue(rs->field("PlateLenght").toDouble(), "mm");
+        AT;
+        m_PlateWidth->setValue(rs->field("PlateWidth").toDouble(), "mm");
+        AT;
+        m_PlateChannel->setValue(rs->field("PlateChannel").toDouble(), "mm");
+        AT;
+        m_PlateAngle = rs->field("PlateAngle").toInt();
+
+        // Columns added over the archive's life: an archive without them still loads the
+        // dimensional part above.
+        AT;
+        ignoring_errors([&] { m_InletConnection[0]->setValue(rs->field("PrimaryInletConnection").toDouble(), "mm"); });
+        ignoring_errors([&] { m_InletConnection[1]->setValue(rs->field("SecondaryInletConnection").toDouble(), "mm"); });
+        ignoring_errors([&] { m_OutletConnection[0]->setValue(rs->field("PrimaryOutletConnection").toDouble(), "mm"); });
+        ignoring_errors([&] { m_OutletConnection[1]->setValue(rs->field("SecondaryOutletConnection").toDouble(), "mm"); });
+        ignoring_errors([&] { m_CH_Turbolento = rs->field("CH_Turbolento").toDouble(); });
+        ignoring_errors([&] { m_CH_Laminare = rs->field("CH_Laminare").toDouble(); });
+        ignoring_errors([&] { m_Y_Turbolento = rs->field("Y_Turbolento").toDouble(); });
+        ignoring_errors([&] { m_Y_Laminare = rs->field("Y_Laminare").toDouble(); });
+        ignoring_errors([&] { m_Reynolds_Minimo = rs->field("ReynoldsMinimo").toDouble(); });
+        ignoring_errors([&] { m_CH_Turbolento_FA = rs->field("CH_Turbolento_fa").toDouble(); });
+        ignoring_errors([&] { m_CH_Laminare_FA = rs->field("CH_Laminare_fa").toDouble(); });
+        ignoring_errors([&] { m_Y_Turbolento_FA = rs->field("Y_Turbolento_fa").toDouble(); });
+        ignoring_errors([&] { m_Y_Laminare_FA = rs->field("Y_Laminare_fa").toDouble(); });
+        ignoring_errors([&] { mGUID = rs->field("PlateGeometryUID").toString(); });
+        AT;
+        rs->close();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+void CGeometriaLamiera::LoadFattoriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                                    std::int32_t Idfreon) {
+    ErrorTrap trap("CGeometriaLamiera.LoadFattoriGeometriaLamiera");
+    try {
+        AT;
+        if (GeometriaLamiera == m_fLastGeometriaLamiera && IdTipoLamiera == m_fLastIdTipoLamiera &&
+            Idfreon == m_fLastFreon)
+            return;
+        m_fLastGeometriaLamiera = GeometriaLamiera;
+        m_fLastIdTipoLamiera = IdTipoLamiera;
+        m_fLastFreon = Idfreon;
+        if (GeometriaLamiera.empty() || IdTipoLamiera < 2) return;
+        AT;
+        setTipoFromCode(IdTipoLamiera);
+        AT;
+        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
+        auto rs = g_Conn->open(
+            "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=? AND IFreon=?);",
+            {Variant(GeometriaLamiera), Variant(TipoLamiera), Variant(Idfreon)}, CursorType::Dynamic);
+        if (rs->eof()) {
+            for (auto& b : m_B0) b = 0.0;
+        } else {
+            for (int k = 1; k <= 12; ++k) {
+                AT;
+                m_B0[k - 1] = rs->field("B0" + std::to_string(k)).toDouble();
+            }
+        }
+        rs->close();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+void CGeometriaLamiera::LoadParametriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                                      std::int32_t Idfreon) {
+    ErrorTrap trap("CGeometriaLamiera.LoadParametriGeometriaLamiera");
+    try {
+        AT;
+        if (GeometriaLamiera == m_pLastGeometriaLamiera && IdTipoLamiera == m_pLastIdTipoLamiera &&
+            Idfreon == m_pLastFreon)
+            return;
+        m_pLastGeometriaLamiera = GeometriaLamiera;
+        m_pLastIdTipoLamiera = IdTipoLamiera;
+        m_pLastFreon = Idfreon;
+        if (GeometriaLamiera.empty() || IdTipoLamiera < 2) return;
+        AT;
+        setTipoFromCode(IdTipoLamiera);
+        AT;
+        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
+        auto rs = g_Conn->open(
+            "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=? AND IFreon=?) ORDER BY [Nlamiere];",
+            {Variant(GeometriaLamiera), Variant(TipoLamiera), Variant(Idfreon)}, CursorType::Dynamic);
+        std::int32_t n = 0;
+        std::vector<double>* arrays[] = {&m_NPP, &m_XPP, &m_YPP, &m_RPP, &m_C00, &m_C11,
+                                         &m_C22, &m_D00, &m_D11, &m_E00, &m_E11, &m_Ycalc};
+        for (; !rs->eof(); rs->moveNext()) {
+            ++n;
+            AT;
+            for (auto* a : arrays) a->resize(static_cast<std::size_t>(n) + 1, 0.0);
+            auto i = static_cast<std::size_t>(n);
+            AT;
+            m_NPP[i] = rs->field("Nlamiere").toDouble();
+            m_XPP[i] = rs->field("X1").toDouble();
+            m_YPP[i] = rs->field("Y1").toDouble();
+            m_RPP[i] = rs->field("R").toDouble();
+            AT;
+            m_C00[i] = rs->field("C0").toDouble();
+            m_C11[i] = rs->field("C1").toDouble();
+            m_C22[i] = rs->field("C2").toDouble();
+            m_D00[i] = rs->field("D0").toDouble();
+            m_D11[i] = rs->field("D1").toDouble();
+            m_E00[i] = rs->field("E0").toDouble();
+            m_E11[i] = rs->field("E1").toDouble();
+            m_Ycalc[i] = m_NPP[i] * m_NPP[i] * m_C22[i] + (m_NPP[i] * m_C11[i] + m_C00[i]);
+        }
+        nRighe = n;
+        rs->close();
+
+        AT;
+        rs = g_Conn->open(
+            "SELECT * FROM Tbl_TabellaSurriscaldamento WHERE TipoLamiera=? AND Ifreon=? AND Descrizione=? ORDER BY Diffmin;",
+            {Variant(TipoLamiera), Variant(Idfreon), Variant(GeometriaLamiera)}, CursorType::Static);
+        m_numD0D1 = static_cast<std::int32_t>(rs->recordCount());
+        if (m_numD0D1 < 1) {
+            rs->close();
+            return;
+        }
+        auto rows = static_cast<std::size_t>(m_numD0D1);
+        m_SurrD0.assign(rows, 0.0);
+        m_SurrD1.assign(rows, 0.0);
+        m_SurrDiffmin.assign(rows, 0.0);
+        for (std::size_t i = 0; i < rows && !rs->eof(); ++i, rs->moveNext()) {
+            AT;
+            m_SurrD0[i] = rs->field("D0").toDouble();
+            m_SurrD1[i] = rs->field("D1").toDouble();
+            m_SurrDiffmin[i] = rs->field("Diffmin").toDouble();
+        }
+        rs->close();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+std::int32_t CGeometriaLamiera::nextFreeId(const std::string& table, const std::string& column) {
+    // Highest key plus one; an empty table gives 1. Failures give 0, as nothing was allocated.
+    std::int32_t id = 0;
+    ignoring_errors([&] {
+        auto rs = g_Conn->open("SELECT MAX(" + column + ") AS M FROM " + table, {}, CursorType::ForwardOnly);
+        const auto& m = rs->field("M");
+        id = (m.isNull() || m.isEmpty() ? 0 : m.toInt()) + 1;
+        rs->close();
+    });
+    return id;
+}
+
+std::int32_t CGeometriaLamiera::SalvaGeometria(std::int32_t IdSerie, bool Sovrascrivi) {
+    ErrorTrap trap("CGeometriaLamiera.SalvaGeometria");
+    std::int32_t result = 0;
+    try {
+        AT;
+        auto util = g_Core ? std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DUDERED.CoreUtilities"))
+                           : nullptr;
+        if (!util) throw std::runtime_error("ActiveX component can't create object: DUDERED.CoreUtilities");
+        AT;
+        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
+        std::unique_ptr<IRecordset> rs;
+        if (Sovrascrivi) {
+            AT;
+            rs = g_Conn->open("SELECT * From Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=?;",
+                              {Variant(m_IdGeometriaLamiera)}, CursorType::Dynamic);
+            if (rs->eof()) {
+                rs->close();
+                return m_IdGeometriaLamiera;
+            }
+        } else {
+            AT;
+            rs = g_Conn->open("SELECT * From Tbl_GeometrieLamiera;", {}, CursorType::Dynamic);
+            AT;
+            rs->addNew();
+            rs->setField("IdGeometriaLamiera", Variant(nextFreeId("Tbl_GeometrieLamiera", "IdGeometriaLamiera")));
+            AT;
+            rs->setField("PlateGeometryUID", Variant(util->CreateGUID()));
+            m_IdGeometriaLamiera = rs->field("IdGeometriaLamiera").toInt();
+        }
+        AT;
+        rs->setField("IdGeometriaLamiera", Variant(m_IdGeometriaLamiera));
+        rs->setField("Descrizione", Variant(m_Description));
+        AT;
+        rs->setField("PlateSurface", Variant(m_PlateSurface->value("m²")));
+        rs->setField("PlateThickness", Variant(m_PlateThickness->value("mm")));
+        rs->setField("PlateLenght", Variant(m_PlateLenght->value("mm")));
+        rs->setField("PlateWidth", Variant(m_PlateWidth->value("mm")));
+        rs->setField("PlateChannel", Variant(m_PlateChannel->value("mm")));
+        AT;
+        rs->setField("PrimaryInletConnection", Variant(m_InletConnection[0]->value("mm")));
+        rs->setField("SecondaryInletConnection", Variant(m_InletConnection[1]->value("mm")));
+        rs->setField("PrimaryOutletConnection", Variant(m_OutletConnection[0]->value("mm")));
+        rs->setField("SecondaryOutletConnection", Variant(m_OutletConnection[1]->value("mm")));
+        AT;
+        rs->setField("PlateAngle", Variant(m_PlateAngle));
+        rs->setField("IdSerie", Variant(IdSerie));
+        rs->setField("TipoLamiera", Variant(TipoLamiera));
+        AT;
+        rs->update();
+        rs->close();
+        result = m_IdGeometriaLamiera;
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+}  // namespace lamiere::module

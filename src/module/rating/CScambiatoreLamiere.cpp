@@ -1,0 +1,434 @@
+#include "module/rating/CScambiatoreLamiere.h"
+
+#include <stdexcept>
+
+#include "module/geometry/CGeometriaLamiera.h"
+#include "module/shell/error_trap.h"
+#include "module/shell/module_state.h"
+#include "module/shell/query_helper.h"
+
+namespace lamiere::module {
+
+std::size_t pair_index(std::int32_t i) {
+    if (i != 1 && i != 2) throw std::out_of_range("Subscript out of range");
+    return static_cast<std::size_t>(i - 1);
+}
+
+namespace {
+// Runs an accessor under the class's error trap; on an error the fallback is returned.
+template <class T, class F>
+T trapped(const char* proc, T fallback, F&& f) {
+    ErrorTrap trap(std::string("CScambiatoreLamiere.") + proc);
+    try {
+        AT;
+        return f();
+    } catch (...) {
+        trap.report();
+    }
+    return fallback;
+}
+
+template <class F>
+void trapped_void(const char* proc, F&& f) {
+    ErrorTrap trap(std::string("CScambiatoreLamiere.") + proc);
+    try {
+        AT;
+        f();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+MeasurePtr make_measure(const char* quantity, double value = 0.0, const char* unit = "") {
+    if (!g_Measure) throw std::runtime_error("The measure service is not available: the module has not started");
+    auto m = g_Measure->create(quantity);
+    if (!m) throw std::runtime_error(std::string("Unknown quantity ") + quantity);
+    if (*unit) {
+        m->setUnit(unit);
+        m->setValue(value, unit);
+    }
+    return m;
+}
+}  // namespace
+
+CScambiatoreLamiere::CScambiatoreLamiere() : m_Geometria(std::make_shared<CGeometriaLamiera>()) {
+    for (auto& m : m_TempIngresso) m = make_measure("Temperature");
+    for (auto& m : m_TempUscita) m = make_measure("Temperature");
+    m_TempEvaporazione = make_measure("Temperature");
+    m_TempCondensazione = make_measure("Temperature");
+    for (auto& m : m_PortataFluido) m = make_measure("Rate");
+    m_GradiSottoraffreddamento = make_measure("Temperature");
+    m_GradiSurriscaldamento = make_measure("Temperature");
+    m_CondTermicaLamiera = make_measure("Thermal conductivity", 13.0, "W/(m K)");
+    m_PotenzaRichiesta = make_measure("Capacity");
+    m_PotenzaScambiataCalcolata = make_measure("Capacity");
+    for (auto& m : m_PerditeCarico) m = make_measure("Pressure 1");
+    for (auto& m : m_PerditeCaricoBocchelli) m = make_measure("Pressure 1");
+    for (auto& m : m_FattoreSporcamento) m = make_measure("Fouling", 0.0, "(m² K)/W");
+    for (auto& m : m_PressioneFluido) m = make_measure("Pressure", 0.0, "kPa");
+    for (auto& m : m_FattoreSporcamento) m->setValue(0.0, "");
+    m_SuperficieScambio = make_measure("Surface");
+    m_CoeffGlobaleScambio = make_measure("Heat transfer coefficient");
+    for (auto& m : m_CoeffScambioParziale) m = make_measure("Heat transfer coefficient");
+    m_DTML = make_measure("Temperature");
+    m_PortataMinima = make_measure("Rate");
+    m_PortataMassima = make_measure("Rate");
+    m_ChiaveFattori[0] = -1;
+    m_ControEquicorrente = 1;
+    for (std::int32_t t : {3, 4, 1}) CreateMapping(t);
+    defineDispatch();
+}
+
+CScambiatoreLamiere::~CScambiatoreLamiere() = default;
+
+// --- indexed accessors ------------------------------------------------------------------------
+
+#define LAMIERE_PAIR_ACCESSORS(Name, Type)                                                               \
+    Type CScambiatoreLamiere::Name(std::int32_t i) const {                                              \
+        return trapped(#Name, Type{}, [&] { return m_##Name[pair_index(i)]; });                        \
+    }                                                                                                    \
+    void CScambiatoreLamiere::set##Name(std::int32_t i, Type v) {                                       \
+        trapped_void(#Name, [&] { m_##Name[pair_index(i)] = v; });                                     \
+    }
+
+LAMIERE_PAIR_ACCESSORS(NumberOfPassages, std::int32_t)
+LAMIERE_PAIR_ACCESSORS(HeatTransferCoefPT, double)
+LAMIERE_PAIR_ACCESSORS(HeatTransferCoefST, double)
+LAMIERE_PAIR_ACCESSORS(FrictionCoefPT, double)
+LAMIERE_PAIR_ACCESSORS(FrictionCoefST, double)
+LAMIERE_PAIR_ACCESSORS(HeatTransferCoefPL, double)
+LAMIERE_PAIR_ACCESSORS(HeatTransferCoefSL, double)
+LAMIERE_PAIR_ACCESSORS(FrictionCoefPL, double)
+LAMIERE_PAIR_ACCESSORS(FrictionCoefSL, double)
+LAMIERE_PAIR_ACCESSORS(HeatLoadGlobal, double)
+LAMIERE_PAIR_ACCESSORS(GiaTarato, bool)
+LAMIERE_PAIR_ACCESSORS(UsaPol, std::int32_t)
+#undef LAMIERE_PAIR_ACCESSORS
+
+#define LAMIERE_MEASURE_PAIR(Name)                                                                       \
+    MeasurePtr CScambiatoreLamiere::Name(std::int32_t vCircuito) const {                                \
+        return trapped(#Name, MeasurePtr{}, [&] { return m_##Name[pair_index(vCircuito)]; });          \
+    }
+#define LAMIERE_MEASURE_PAIR_SET(Name)                                                                   \
+    void CScambiatoreLamiere::set##Name(std::int32_t vCircuito, MeasurePtr m) {                        \
+        trapped_void(#Name, [&] {                                                                      \
+            if (!m) throw std::invalid_argument("Object required");                                    \
+            m_##Name[pair_index(vCircuito)] = std::move(m);                                            \
+        });                                                                                              \
+    }
+LAMIERE_MEASURE_PAIR(TempIngresso)
+LAMIERE_MEASURE_PAIR_SET(TempIngresso)
+LAMIERE_MEASURE_PAIR(TempUscita)
+LAMIERE_MEASURE_PAIR_SET(TempUscita)
+LAMIERE_MEASURE_PAIR(PortataFluido)
+LAMIERE_MEASURE_PAIR_SET(PortataFluido)
+LAMIERE_MEASURE_PAIR(PressioneFluido)
+LAMIERE_MEASURE_PAIR(FattoreSporcamento)
+LAMIERE_MEASURE_PAIR(CoeffScambioParziale)
+LAMIERE_MEASURE_PAIR(PerditeCarico)
+LAMIERE_MEASURE_PAIR(PerditeCaricoBocchelli)
+#undef LAMIERE_MEASURE_PAIR
+#undef LAMIERE_MEASURE_PAIR_SET
+
+// --- archive ----------------------------------------------------------------------------------
+
+void CScambiatoreLamiere::selectArchive(std::int32_t Database) {
+    g_Conn = Database == 0 ? g_ConnStandard : g_ConnCustomer;
+    m_IdDatabase = Database;
+}
+
+void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore,
+                                                 std::int32_t IdSerie, std::int32_t IdScambiatore) {
+    ErrorTrap trap("CScambiatoreLamiere.LoadScambiatoreLamiere");
+    try {
+        AT;
+        selectArchive(Database);
+        AT;
+        auto q = OpenStoredQuery(g_Conn, "QLoadScambiatoreLamiere");
+        q->setParameter("[ICos]", idCostruttore);
+        q->setParameter("[ISer]", IdSerie);
+        q->setParameter("[IScamb]", IdScambiatore);
+        AT;
+        auto rs = q->execute();
+        if (!rs->eof()) {
+            AT;
+            m_idCostruttore = idCostruttore;
+            m_IdSerie = IdSerie;
+            m_IdTipo = rs->field("IdTipo").toInt();
+            m_IdScambiatore = IdScambiatore;
+            Costruttore = rs->field("Costruttore").toString();
+            Serie = rs->field("Serie").toString();
+            m_Description = rs->field("Description").toString();
+            AT;
+            m_Geometria->LoadGeometriaLamiera(rs->field("IdGeometriaLamiera"), m_IdTipo);
+            AT;
+            m_PlateNumber = rs->field("PlateNumber").toInt();
+            m_NumberOfPassages[0] = rs->field("NumberOfPassagesP").toInt();
+            m_NumberOfPassages[1] = rs->field("NumberOfPassagesS").toInt();
+            const auto& fs = rs->field("FileScript");
+            FileScript = fs.isNull() ? std::string() : fs.toString();
+            UsaScript = rs->field("UsaScript").isNull() ? 0 : rs->field("UsaScript").toInt();
+            m_MetodoUk = rs->field("MetodoUk").isNull() ? 0 : rs->field("MetodoUk").toInt();
+            m_UltimoPlateNumber = -1;
+        }
+        rs->close();
+        AT;
+        auto row = g_Conn->open("SELECT * FROM [Tbl_Lamiere] WHERE [IdEvPlate] = ?", {IdScambiatore}, CursorType::Static);
+        if (!row->eof()) {
+            AT;
+            m_GUID = row->field("PlateUID").isNull() ? std::string() : row->field("PlateUID").toString();
+            m_PortataMinima->setValue(row->field("PortMin").isNull() ? 0.0 : row->field("PortMin").toDouble(), "m³/h");
+            m_PortataMassima->setValue(row->field("PortMax").isNull() ? 0.0 : row->field("PortMax").toDouble(), "m³/h");
+        }
+    } catch (...) {
+        trap.report();
+    }
+}
+
+bool CScambiatoreLamiere::LoadScambiatoreLamiereBYUID(const std::string& UID) {
+    ErrorTrap trap("CScambiatoreLamiere.LoadScambiatoreLamiereBYUID");
+    bool result = false;
+    try {
+        for (std::int32_t pass = 0; pass < 2; ++pass) {
+            AT;
+            auto conn = pass == 0 ? g_ConnStandard : g_ConnCustomer;
+            auto rs = conn->open("SELECT * FROM [Tbl_Lamiere] WHERE [PlateUID] = ?", {UID}, CursorType::Static);
+            if (rs->eof()) continue;
+            AT;
+            std::int32_t model = rs->field("IDEvPlate").toInt();
+            std::int32_t series = rs->field("IdSerie").toInt();
+            rs->close();
+            AT;
+            auto s = conn->open("SELECT * FROM [Tbl_Serie] where [IdSerie] = ?", {series}, CursorType::Static);
+            std::int32_t maker = s->eof() ? 0 : s->field("IdCostruttore").toInt();
+            s->close();
+            AT;
+            LoadScambiatoreLamiere(pass, maker, series, model);
+            return true;
+        }
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+namespace {
+struct FactorColumn {
+    const char* plain;
+    const char* second;
+    std::array<double, 2> CScambiatoreLamiere::*field;
+};
+}  // namespace
+
+void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore,
+                                                        std::int32_t IdSerie, std::int32_t IdScambiatore,
+                                                        std::int32_t Idfreon) {
+    ErrorTrap trap("CScambiatoreLamiere.LoadFattoriScambiatoreLamiere");
+    try {
+        AT;
+        std::array<std::int32_t, 5> key{m_IdDatabase, idCostruttore, IdSerie, IdScambiatore, Idfreon};
+        if (key == m_ChiaveFattori) return;
+        m_ChiaveFattori = {Database, idCostruttore, IdSerie, IdScambiatore, Idfreon};
+        selectArchive(Database);
+        AT;
+        auto q = OpenStoredQuery(g_Conn, "QLoadScambiatoreLamiere");
+        q->setParameter("[ICos]", idCostruttore);
+        q->setParameter("[ISer]", IdSerie);
+        q->setParameter("[IScamb]", IdScambiatore);
+        auto model = q->execute();
+        if (!model->eof()) {
+            AT;
+            auto rs = g_Conn->open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",
+                                   {model->field("Description"), model->field("IdTipo"), Idfreon}, CursorType::Static);
+            AT;
+            if (rs->eof()) {
+                for (auto* a : {&m_HeatTransferCoefPT, &m_HeatTransferCoefST, &m_HeatTransferCoefPL, &m_HeatTransferCoefSL,
+                                &m_FrictionCoefPT, &m_FrictionCoefST, &m_FrictionCoefPL, &m_FrictionCoefSL, &m_HeatLoadGlobal})
+                    *a = {1.0, 1.0};
+                m_FattorecorrettivoDTML = 1.0;
+                m_UsaPol = {0, 0};
+                m_GiaTarato = {false, false};
+                m_RiduzioneAreaCollettori = 0.0;
+                m_FFactor = 0.0;
+            } else {
+                auto num = [&](const char* c) { return rs->field(c).isNull() ? 0.0 : rs->field(c).toDouble(); };
+                const FactorColumn columns[] = {
+                    {"HeatLoadGlobal", "HeatLoadGlobalHP", &CScambiatoreLamiere::m_HeatLoadGlobal},
+                    {"HeatTransferCoefPT", "HeatTransferCoefPTHp", &CScambiatoreLamiere::m_HeatTransferCoefPT},
+                    {"HeatTransferCoefST", "HeatTransferCoefSTHp", &CScambiatoreLamiere::m_HeatTransferCoefST},
+                    {"FrictionCoefPT", "FrictionCoefPTHp", &CScambiatoreLamiere::m_FrictionCoefPT},
+                    {"FrictionCoefST", "FrictionCoefSTHp", &CScambiatoreLamiere::m_FrictionCoefST},
+                    {"HeatTransferCoefPL", "HeatTransferCoefPLHp", &CScambiatoreLamiere::m_HeatTransferCoefPL},
+                    {"HeatTransferCoefSL", "HeatTransferCoefSLHp", &CScambiatoreLamiere::m_HeatTransferCoefSL},
+                    {"FrictionCoefPL", "FrictionCoefPLHp", &CScambiatoreLamiere::m_FrictionCoefPL},
+                    {"FrictionCoefSL", "FrictionCoefSLHp", &CScambiatoreLamiere::m_FrictionCoefSL},
+                };
+                for (const auto& c : columns) {
+                    AT;
+                    (this->*c.field)[0] = num(c.plain);
+                    (this->*c.field)[1] = num(c.second);
+                }
+                AT;
+                m_FattorecorrettivoDTML = num("FatCorDtml");
+                m_UsaPol = {static_cast<std::int32_t>(num("UsaPol")), static_cast<std::int32_t>(num("UsaPolHp"))};
+                auto flag = [&](const char* c) { return !rs->field(c).isNull() && rs->field(c).toBool(); };
+                m_GiaTarato = {flag("GiaTarato"), flag("GiaTaratoHp")};
+                m_RiduzioneAreaCollettori = num("RiduzioneAreaCollettori");
+                m_FFactor = num("FFactor");
+            }
+        }
+        AT;
+        m_Geometria->LoadFattoriGeometriaLamiera(m_Geometria->Description(), m_IdTipo, Idfreon);
+        AT;
+        m_Geometria->LoadParametriGeometriaLamiera(m_Geometria->Description(), m_IdTipo, Idfreon);
+        m_UltimoPlateNumber = -1;
+    } catch (...) {
+        trap.report();
+    }
+}
+
+void CScambiatoreLamiere::Save() {
+    ErrorTrap trap("CScambiatoreLamiere.Save");
+    try {
+        AT;
+        auto rs = g_Conn->open("SELECT * FROM Tbl_Lamiere WHERE IDEvPlate=?;", {m_IdScambiatore});
+        if (rs->eof()) return;
+        AT;
+        rs->setField("Description", m_Description);
+        rs->setField("IdGeometriaLamiera", m_Geometria->IdGeometriaLamiera());
+        rs->setField("PlateNumber", m_PlateNumber);
+        rs->setField("NumberOfPassagesP", m_NumberOfPassages[0]);
+        rs->setField("NumberOfPassagesS", m_NumberOfPassages[1]);
+        rs->setField("FileScript", FileScript);
+        rs->setField("UsaScript", UsaScript);
+        rs->setField("PortMin", m_PortataMinima->value("m³/h"));
+        rs->setField("PortMax", m_PortataMassima->value("m³/h"));
+        AT;
+        rs->update();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+void CScambiatoreLamiere::SaveFattoriScambiatoreLamiere(std::int32_t IdTipoScambiatore,
+                                                        const std::string& NomeScambiatore, std::int32_t Idfreon) {
+    ErrorTrap trap("CScambiatoreLamiere.SaveFattoriScambiatoreLamiere");
+    try {
+        AT;
+        g_Conn = m_IdDatabase == 0 ? g_ConnStandard : g_ConnCustomer;
+        AT;
+        auto rs = g_Conn->open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",
+                               {NomeScambiatore, IdTipoScambiatore, Idfreon});
+        if (rs->eof()) {
+            AT;
+            // The factor table keys its rows; a new row takes the next free id.
+            auto next = g_Conn->open("SELECT MAX(IdFattoriScambiatore) AS M FROM Tbl_FattoriScambiatori", {},
+                                     CursorType::Static);
+            std::int32_t id = next->field("M").isNull() ? 1 : next->field("M").toInt() + 1;
+            rs->addNew();
+            rs->setField("IdFattoriScambiatore", id);
+            rs->setField("Ifreon", Idfreon);
+            rs->setField("Scambiatore", NomeScambiatore);
+            rs->setField("IdTipo", IdTipoScambiatore);
+        }
+        AT;
+        const std::pair<const char*, const std::array<double, 2>*> pairs[] = {
+            {"HeatLoadGlobal", &m_HeatLoadGlobal},         {"HeatTransferCoefPT", &m_HeatTransferCoefPT},
+            {"HeatTransferCoefST", &m_HeatTransferCoefST}, {"FrictionCoefPT", &m_FrictionCoefPT},
+            {"FrictionCoefST", &m_FrictionCoefST},         {"HeatTransferCoefPL", &m_HeatTransferCoefPL},
+            {"HeatTransferCoefSL", &m_HeatTransferCoefSL}, {"FrictionCoefPL", &m_FrictionCoefPL},
+            {"FrictionCoefSL", &m_FrictionCoefSL}};
+        for (const auto& [name, values] : pairs) {
+            std::string second = std::string(name) + (std::string(name) == "HeatLoadGlobal" ? "HP" : "Hp");
+            rs->setField(name, (*values)[0]);
+            rs->setField(second, (*values)[1]);
+        }
+        rs->setField("FatCorDtml", m_FattorecorrettivoDTML);
+        rs->setField("UsaPol", m_UsaPol[0]);
+        rs->setField("UsaPolHp", m_UsaPol[1]);
+        rs->setField("GiaTarato", m_GiaTarato[0]);
+        rs->setField("GiaTaratoHp", m_GiaTarato[1]);
+        rs->setField("RiduzioneAreaCollettori", m_RiduzioneAreaCollettori);
+        rs->setField("FFactor", m_FFactor);
+        AT;
+        rs->update();
+        // The cached factors of this model no longer match the archive.
+        m_ChiaveFattori[0] = -1;
+    } catch (...) {
+        trap.report();
+    }
+}
+
+std::string CScambiatoreLamiere::AlberoCrea(std::int32_t, std::int32_t) { return ""; }
+
+std::string CScambiatoreLamiere::Albero(std::int32_t idTipologia) {
+    ErrorTrap trap("CScambiatoreLamiere.Albero");
+    std::string result;
+    try {
+        AT;
+        result = "<LAMIERE Nome=\"LAMIERE\" Id=\"LAMIERE" + std::to_string(idTipologia) + "\">" + AlberoCrea(0, idTipologia) +
+                 AlberoCrea(1, idTipologia) + "</LAMIERE>";
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+// --- mappings ---------------------------------------------------------------------------------
+
+std::int32_t CScambiatoreLamiere::CreateMapping(std::int32_t iMode) {
+    ErrorTrap trap("CScambiatoreLamiere.CreateMapping");
+    try {
+        AT;
+        if (iMode < 0 || iMode > 5) throw std::out_of_range("Subscript out of range");
+        auto in = std::make_shared<MeasureMapping>();
+        auto out = std::make_shared<MeasureMapping>();
+        auto& g = *m_Geometria;
+        in->Add(m_TempIngresso[0], "°C", 4);
+        in->Add(m_TempUscita[0], "°C", 6);
+        in->Add(m_PortataFluido[0], "m³/h", 8);
+        if (iMode == 1) {
+            in->Add(m_TempIngresso[1], "°C", 5);
+            in->Add(m_TempUscita[1], "°C", 7);
+            in->Add(m_PortataFluido[1], "m³/h", 9);
+        }
+        if (iMode == 3 || iMode == 4) {
+            in->Add(m_TempEvaporazione, "°C", 12);
+            in->Add(m_TempCondensazione, "°C", 13);
+            in->Add(m_GradiSottoraffreddamento, "°C", 14);
+            in->Add(m_GradiSurriscaldamento, "°C", 15);
+        }
+        in->Add(g.PlateThickness(), "m", 62);
+        in->Add(g.PlateSurface(), "m²", 25);
+        in->Add(g.PlateLenght(), "mm", 26);
+        in->Add(g.PlateWidth(), "mm", 27);
+        in->Add(g.PlateChannel(), "mm", 28);
+        in->Add(m_CondTermicaLamiera, "W/(m K)", 63);
+        in->Add(g.InletConnection(1), "mm", 65);
+        out->Add(m_PotenzaScambiataCalcolata, "W", 1);
+        out->Add(m_DTML, "°C", 4);
+        out->Add(m_PortataFluido[0], "m³/h", 14);
+        out->Add(m_PerditeCarico[0], "kPa", 20);
+        out->Add(m_PerditeCarico[1], "kPa", 21);
+        out->Add(m_PerditeCaricoBocchelli[0], "Pa", 39);
+        out->Add(m_SuperficieScambio, "m²", 2);
+        out->Add(m_CoeffGlobaleScambio, "W/(m² K)", 3);
+        out->Add(m_CoeffScambioParziale[0], "W/(m² K)", 19);
+        out->Add(m_CoeffScambioParziale[1], "W/(m² K)", 18);
+        m_InputMapping[static_cast<std::size_t>(iMode)] = in;
+        m_OutputMapping[static_cast<std::size_t>(iMode)] = out;
+    } catch (...) {
+        trap.report();
+    }
+    return 0;
+}
+
+std::shared_ptr<MeasureMapping> CScambiatoreLamiere::InputMapping(std::int32_t iMode) const {
+    return iMode >= 0 && iMode <= 5 ? m_InputMapping[static_cast<std::size_t>(iMode)] : nullptr;
+}
+
+std::shared_ptr<MeasureMapping> CScambiatoreLamiere::OutputMapping(std::int32_t iMode) const {
+    return iMode >= 0 && iMode <= 5 ? m_OutputMapping[static_cast<std::size_t>(iMode)] : nullptr;
+}
+
+}  // namespace lamiere::module

@@ -1,0 +1,208 @@
+#pragma once
+// One brazed plate heat exchanger model: identity in the archive, construction, duty, calibration
+// factors and the results of its last rating.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hostapi/fluids.h"
+#include "hostapi/host.h"
+#include "hostapi/mapping.h"
+
+namespace lamiere::module {
+
+class CGeometriaLamiera;
+
+class CScambiatoreLamiere : public Dispatch {
+public:
+    CScambiatoreLamiere();
+    ~CScambiatoreLamiere() override;
+
+    // Public fields of the record.
+    std::string Costruttore;
+    std::string Serie;
+    std::string FileScript;
+    std::int32_t UsaScript = 0;
+
+    std::string ObjectType() const { return "LAMIERE.CScambiatoreLamiere"; }
+    std::string dispatchTypeName() const override { return "CScambiatoreLamiere"; }
+
+    // Identity.
+    std::int32_t IdScambiatore() const { return m_IdScambiatore; }
+    void setIdScambiatore(std::int32_t v) { m_IdScambiatore = v; }
+    std::int32_t idCostruttore() const { return m_idCostruttore; }
+    std::int32_t IdSerie() const { return m_IdSerie; }
+    std::int32_t IdDatabase() const { return m_IdDatabase; }
+    std::int32_t IdTipo() const { return m_IdTipo; }
+    void setIdTipo(std::int32_t v) { m_IdTipo = v; }
+    std::string Description() const { return m_Description; }
+    void setDescription(const std::string& v) { m_Description = v; }
+    std::string GUID() const { return m_GUID; }
+    std::int32_t MetodoUk() const { return m_MetodoUk; }
+    void setMetodoUk(std::int32_t v) { m_MetodoUk = v; }
+
+    // Construction.
+    std::shared_ptr<CGeometriaLamiera> GeometriaLamiera() const { return m_Geometria; }
+    std::int32_t PlateNumber() const { return m_PlateNumber; }
+    void setPlateNumber(std::int32_t v) { m_PlateNumber = v; }
+    std::int32_t NumberOfPassages(std::int32_t vCircuito) const;
+    void setNumberOfPassages(std::int32_t vCircuito, std::int32_t v);
+
+    // Calibration factors, factor set 1 (counter-current) or 2 (co-current).
+    double HeatTransferCoefPT(std::int32_t i) const;
+    void setHeatTransferCoefPT(std::int32_t i, double v);
+    double HeatTransferCoefST(std::int32_t i) const;
+    void setHeatTransferCoefST(std::int32_t i, double v);
+    double FrictionCoefPT(std::int32_t i) const;
+    void setFrictionCoefPT(std::int32_t i, double v);
+    double FrictionCoefST(std::int32_t i) const;
+    void setFrictionCoefST(std::int32_t i, double v);
+    double HeatTransferCoefPL(std::int32_t i) const;
+    void setHeatTransferCoefPL(std::int32_t i, double v);
+    double HeatTransferCoefSL(std::int32_t i) const;
+    void setHeatTransferCoefSL(std::int32_t i, double v);
+    double FrictionCoefPL(std::int32_t i) const;
+    void setFrictionCoefPL(std::int32_t i, double v);
+    double FrictionCoefSL(std::int32_t i) const;
+    void setFrictionCoefSL(std::int32_t i, double v);
+    double HeatLoadGlobal(std::int32_t i) const;
+    void setHeatLoadGlobal(std::int32_t i, double v);
+    bool GiaTarato(std::int32_t i) const;
+    void setGiaTarato(std::int32_t i, bool v);
+    std::int32_t UsaPol(std::int32_t i) const;
+    void setUsaPol(std::int32_t i, std::int32_t v);
+
+    double FattoreScambiatore() const { return m_FattoreScambiatore; }
+    void setFattoreScambiatore(double v) { m_FattoreScambiatore = v; }
+    double FattorePDScambiatore() const { return m_FattorePDScambiatore; }
+    void setFattorePDScambiatore(double v) { m_FattorePDScambiatore = v; }
+    double FattorecorrettivoDTML() const { return m_FattorecorrettivoDTML; }
+    void setFattorecorrettivoDTML(double v) { m_FattorecorrettivoDTML = v; }
+    std::int32_t ControEquicorrente() const { return m_ControEquicorrente; }
+    void setControEquicorrente(std::int32_t v) { m_ControEquicorrente = v; }
+    std::int32_t InNCircFrigoriferi() const { return m_InNCircFrigoriferi; }
+    void setInNCircFrigoriferi(std::int32_t v) { m_InNCircFrigoriferi = static_cast<std::int16_t>(v); }
+    double FFactor() const { return m_FFactor; }
+    void setFFactor(double v) { m_FFactor = v; }
+    double FattoreLamiere() const { return m_FattoreLamiere; }
+    void setFattoreLamiere(double v) { m_FattoreLamiere = v; }
+    double RiduzioneAreaCollettori() const { return m_RiduzioneAreaCollettori; }
+    void setRiduzioneAreaCollettori(double v) { m_RiduzioneAreaCollettori = v; }
+
+    // Duty measures (Set replaces the owned measure).
+    MeasurePtr TempIngresso(std::int32_t vCircuito) const;
+    void setTempIngresso(std::int32_t vCircuito, MeasurePtr m);
+    MeasurePtr TempUscita(std::int32_t vCircuito) const;
+    void setTempUscita(std::int32_t vCircuito, MeasurePtr m);
+    MeasurePtr PressioneFluido(std::int32_t vCircuito) const;
+    MeasurePtr PortataFluido(std::int32_t vCircuito) const;
+    void setPortataFluido(std::int32_t vCircuito, MeasurePtr m);
+    MeasurePtr TempEvaporazione() const { return m_TempEvaporazione; }
+    void setTempEvaporazione(MeasurePtr m) { m_TempEvaporazione = std::move(m); }
+    MeasurePtr TempCondensazione() const { return m_TempCondensazione; }
+    void setTempCondensazione(MeasurePtr m) { m_TempCondensazione = std::move(m); }
+    MeasurePtr GradiSottoraffreddamento() const { return m_GradiSottoraffreddamento; }
+    void setGradiSottoraffreddamento(MeasurePtr m) { m_GradiSottoraffreddamento = std::move(m); }
+    MeasurePtr GradiSurriscaldamento() const { return m_GradiSurriscaldamento; }
+    void setGradiSurriscaldamento(MeasurePtr m) { m_GradiSurriscaldamento = std::move(m); }
+    MeasurePtr FattoreSporcamento(std::int32_t vCircuito) const;
+    MeasurePtr CondTermicaLamiera() const { return m_CondTermicaLamiera; }
+    MeasurePtr PotenzaRichiesta() const { return m_PotenzaRichiesta; }
+    MeasurePtr PortataMinima() const { return m_PortataMinima; }
+    MeasurePtr PortataMassima() const { return m_PortataMassima; }
+
+    // Results.
+    MeasurePtr SuperficieScambio() const { return m_SuperficieScambio; }
+    MeasurePtr CoeffGlobaleScambio() const { return m_CoeffGlobaleScambio; }
+    MeasurePtr CoeffScambioParziale(std::int32_t vCircuito) const;
+    MeasurePtr PotenzaScambiataCalcolata() const { return m_PotenzaScambiataCalcolata; }
+    MeasurePtr PerditeCarico(std::int32_t vCircuito) const;
+    MeasurePtr PerditeCaricoBocchelli(std::int32_t vCircuito) const;
+    MeasurePtr DTML() const { return m_DTML; }
+    double NrReynolds() const { return m_NrReynolds; }
+
+    // Archive.
+    bool LoadScambiatoreLamiereBYUID(const std::string& UID);
+    void LoadScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore, std::int32_t IdSerie,
+                                std::int32_t IdScambiatore);
+    void LoadFattoriScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore, std::int32_t IdSerie,
+                                       std::int32_t IdScambiatore, std::int32_t Idfreon);
+    void Save();
+    void SaveFattoriScambiatoreLamiere(std::int32_t IdTipoScambiatore, const std::string& NomeScambiatore,
+                                       std::int32_t Idfreon);
+    std::string Albero(std::int32_t idTipologia = 0);
+    std::string AlberoCrea(std::int32_t Archivio, std::int32_t idTipologia = 0);
+
+    // Rating.
+    std::int32_t CalcolaScambiatore(const FluidoPtr& vFluidoPrimario, const FluidoPtr& vFluidoSecondario,
+                                    const CompressorePtr& vCompressore = nullptr, std::int32_t nCompressori = 0);
+    std::int32_t CalcolaScambiatore_old(const FluidoPtr& vFluidoPrimario, const FluidoPtr& vFluidoSecondario,
+                                        const CompressorePtr& vCompressore = nullptr, std::int32_t nCompressori = 0);
+    /// Residual [W] of the compressor balance at a trial saturation temperature [°C].
+    float CalcolaScostamento(float tmpTCE, const FluidoPtr& vFluidoPrimario, const FluidoPtr& vFludioSecondario,
+                             const CompressorePtr& vCompressore, std::int32_t nCompressori);
+    /// Builds the input and output mapping of a typology (0..5).
+    std::int32_t CreateMapping(std::int32_t iMode);
+    std::shared_ptr<MeasureMapping> InputMapping(std::int32_t iMode) const;
+    std::shared_ptr<MeasureMapping> OutputMapping(std::int32_t iMode) const;
+
+    /// Plate count the geometry's database coefficients were last evaluated for (-1 after a load).
+    std::int32_t UltimoPlateNumber() const { return m_UltimoPlateNumber; }
+    /// True when the last rating's model script did not run because no scripting system exists.
+    bool ScriptSkipped() const { return m_ScriptSkipped; }
+
+private:
+    friend struct BalanceAccess;  // tests drive the search directly
+    void defineDispatch();
+    float CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);
+    float EvaporanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);
+    void CalcolaEquilibrioEvaporatoreCompressore(float& T, float T1, float T2, float tolerance, std::int16_t maxSteps,
+                                                 std::int16_t& outcome, const FluidoPtr& p, const FluidoPtr& s,
+                                                 const CompressorePtr& c, std::int32_t n);
+    bool runModelScript();
+    void selectArchive(std::int32_t Database);
+
+    std::int32_t m_IdScambiatore = -1;
+    std::int32_t m_idCostruttore = -1;
+    std::int32_t m_IdSerie = -1;
+    std::int32_t m_IdDatabase = 0;
+    std::int32_t m_IdTipo = 0;
+    std::string m_Description;
+    std::int32_t m_MetodoUk = 0;
+    std::shared_ptr<CGeometriaLamiera> m_Geometria;
+    std::int32_t m_PlateNumber = 0;
+    std::array<std::int32_t, 2> m_NumberOfPassages{0, 0};
+    std::array<double, 2> m_HeatTransferCoefPT{1.0, 1.0}, m_HeatTransferCoefST{1.0, 1.0}, m_FrictionCoefPT{1.0, 1.0},
+        m_FrictionCoefST{1.0, 1.0}, m_HeatTransferCoefPL{1.0, 1.0}, m_HeatTransferCoefSL{1.0, 1.0},
+        m_FrictionCoefPL{1.0, 1.0}, m_FrictionCoefSL{1.0, 1.0}, m_HeatLoadGlobal{1.0, 1.0};
+    std::array<bool, 2> m_GiaTarato{false, false};
+    std::array<std::int32_t, 2> m_UsaPol{0, 0};
+    double m_FattoreScambiatore = 1.0;
+    double m_FattorePDScambiatore = 1.0;
+    double m_FattorecorrettivoDTML = 0.0;
+    std::int32_t m_ControEquicorrente = 1;
+    std::int16_t m_InNCircFrigoriferi = 1;
+    double m_FFactor = 0.0;
+    double m_FattoreLamiere = 1.0;
+    double m_RiduzioneAreaCollettori = 0.0;
+    double m_NrReynolds = 0.0;
+    std::string m_GUID;
+
+    std::array<MeasurePtr, 2> m_TempIngresso, m_TempUscita, m_PortataFluido, m_PerditeCarico, m_PerditeCaricoBocchelli,
+        m_FattoreSporcamento, m_PressioneFluido, m_CoeffScambioParziale;
+    MeasurePtr m_TempEvaporazione, m_TempCondensazione, m_GradiSottoraffreddamento, m_GradiSurriscaldamento,
+        m_CondTermicaLamiera, m_PotenzaRichiesta, m_PotenzaScambiataCalcolata, m_SuperficieScambio,
+        m_CoeffGlobaleScambio, m_DTML, m_PortataMinima, m_PortataMassima;
+
+    std::array<std::int32_t, 5> m_ChiaveFattori{-1, 0, 0, 0, 0};
+    std::int32_t m_UltimoPlateNumber = 0;
+    std::array<std::shared_ptr<MeasureMapping>, 6> m_InputMapping, m_OutputMapping;
+    bool m_ScriptSkipped = false;
+};
+
+/// The index of a circuit or factor set (1 or 2) as an array position; anything else raises
+/// std::out_of_range ("Subscript out of range").
+std::size_t pair_index(std::int32_t i);
+
+}  // namespace lamiere::module

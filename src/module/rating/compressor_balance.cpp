@@ -1,0 +1,157 @@
+// The saturation temperature at which the exchanger and the compressor agree: a secant search on
+// the difference between the power the exchanger transfers and what the compressor delivers.
+#include <cmath>
+
+#include "module/rating/CScambiatoreLamiere.h"
+#include "module/shell/error_trap.h"
+
+namespace lamiere::module {
+
+float CScambiatoreLamiere::CalcolaScostamento(float tmpTCE, const FluidoPtr& vFluidoPrimario,
+                                              const FluidoPtr& vFludioSecondario, const CompressorePtr& vCompressore,
+                                              std::int32_t nCompressori) {
+    ErrorTrap trap("CScambiatoreLamiere.CalcolaScostamento");
+    float result = 0;
+    try {
+        AT;
+        if (m_IdTipo == 3)
+            result = CondensanteCompressore(tmpTCE, vFluidoPrimario, vFludioSecondario, vCompressore, nCompressori);
+        else if (m_IdTipo == 4)
+            result = EvaporanteCompressore(tmpTCE, vFluidoPrimario, vFludioSecondario, vCompressore, nCompressori);
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+namespace {
+bool names_model(const CompressorePtr& c) { return c && !c->ModelloCompressore().empty(); }
+}  // namespace
+
+float CScambiatoreLamiere::CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s,
+                                                  const CompressorePtr& c, std::int32_t n) {
+    ErrorTrap trap("CScambiatoreLamiere.CondensanteCompressore");
+    float result = 0;
+    try {
+        AT;
+        m_TempCondensazione->setValue(t, "°C");
+        AT;
+        s->CalcolaProprietaTermofisiche(m_TempCondensazione, m_TempEvaporazione, m_GradiSottoraffreddamento,
+                                        m_GradiSurriscaldamento);
+        AT;
+        if (names_model(c)) {
+            if (c->TipoCurvaCompressore() == 0) m_TempCondensazione->setValue(t, "°C");
+            else if (c->TipoCurvaCompressore() == 1) m_TempCondensazione->setValue(t + s->GradiGlide() / 2.0, "°C");
+        }
+        AT;
+        CalcolaScambiatore(p, s);
+        double q = m_PotenzaScambiataCalcolata->value("W");
+        double capacity = 0, power = 0, third = 0;
+        if (names_model(c)) {
+            AT;
+            float trial = t;
+            std::int32_t count = n;
+            c->CalcolaCompressore(trial, m_TempEvaporazione->value("°C"), capacity, power, third, count);
+        }
+        result = static_cast<float>(q - (capacity + power));
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+float CScambiatoreLamiere::EvaporanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s,
+                                                 const CompressorePtr& c, std::int32_t n) {
+    ErrorTrap trap("CScambiatoreLamiere.EvaporanteCompressore");
+    float result = 0;
+    try {
+        AT;
+        m_TempEvaporazione->setValue(t, "°C");
+        AT;
+        s->CalcolaProprietaTermofisiche(m_TempCondensazione, m_TempEvaporazione, m_GradiSottoraffreddamento,
+                                        m_GradiSurriscaldamento);
+        AT;
+        if (names_model(c)) {
+            if (c->TipoCurvaCompressore() == 0) m_TempEvaporazione->setValue(t, "°C");
+            else if (c->TipoCurvaCompressore() == 1) m_TempEvaporazione->setValue(t + s->GradiGlide() / 2.0, "°C");
+        }
+        AT;
+        CalcolaScambiatore(p, s);
+        double q = m_PotenzaScambiataCalcolata->value("W");
+        double capacity = 0, power = 0, third = 0;
+        if (names_model(c)) {
+            AT;
+            float trial = t;
+            std::int32_t count = n;
+            c->CalcolaCompressore(trial, m_TempCondensazione->value("°C"), capacity, power, third, count);
+        }
+        result = static_cast<float>(q - capacity);
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+void CScambiatoreLamiere::CalcolaEquilibrioEvaporatoreCompressore(float& T, float T1, float T2, float tolerance,
+                                                                  std::int16_t maxSteps, std::int16_t& outcome,
+                                                                  const FluidoPtr& p, const FluidoPtr& s,
+                                                                  const CompressorePtr& c, std::int32_t n) {
+    ErrorTrap trap("CScambiatoreLamiere.CalcolaEquilibrioEvaporatoreCompressore");
+    // Each rating writes the computed primary outlet (and flow) back into the duty. Every trial
+    // must rate the same duty, so the search starts each one from the duty it was given and
+    // leaves that duty in place when it ends.
+    struct DutyKeeper {
+        MeasurePtr outlet, flow, outletNow, flowNow;
+        void restore() const {
+            outletNow->copyFrom(*outlet);
+            flowNow->copyFrom(*flow);
+        }
+        ~DutyKeeper() { restore(); }
+    } duty{m_TempUscita[0]->clone(), m_PortataFluido[0]->clone(), m_TempUscita[0], m_PortataFluido[0]};
+    auto f = [&](float t) {
+        duty.restore();
+        return CalcolaScostamento(t, p, s, c, n);
+    };
+    try {
+        AT;
+        if (T1 == 0 && T2 == 0) {
+            outcome = 5;
+            return;
+        }
+        float ta = T1, tb = T2;
+        float fa = f(T1);
+        float fb = f(T2);
+        std::int32_t k = 0;
+        if (!((fa < 0 && fb > 0) || (fa > 0 && fb < 0))) {
+            outcome = (fa <= 0 && fb <= 0 && (fa < 0 || fb < 0)) ? 6 : 7;
+            return;
+        }
+        for (;;) {
+            AT;
+            if (k > maxSteps) {
+                outcome = 1;
+                T = tb;
+                return;
+            }
+            if (std::fabs(fb) <= tolerance) {
+                outcome = 0;
+                T = tb;
+                return;
+            }
+            if (fa == fb) {
+                outcome = 2;
+                return;
+            }
+            float tnew = tb - (tb - ta) * fb / (fb - fa);
+            ta = tb;
+            fa = fb;
+            tb = tnew;
+            fb = f(tb);
+            ++k;
+        }
+    } catch (...) {
+        trap.report();
+    }
+}
+
+}  // namespace lamiere::module

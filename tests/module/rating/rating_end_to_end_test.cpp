@@ -1,0 +1,148 @@
+// Ratings of delivered models with the reference host's fluids and physics: the numbers must be
+// those of a real exchanger.
+#include <cmath>
+
+#include "module/geometry/CGeometriaLamiera.h"
+#include "module/rating/CScambiatoreLamiere.h"
+#include "support/test_support.h"
+
+namespace lamiere::test {
+namespace {
+
+using module::CScambiatoreLamiere;
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        archives = std::make_unique<ArchivePair>(EngineKind::SQLite, dir);
+        archives->createCurrent();
+        module = std::make_unique<StartedModule>(*archives);
+        ASSERT_TRUE(module->start());
+        fluids = std::dynamic_pointer_cast<IFluidModule>(module->core->Module("THERMOLIB"));
+        ASSERT_NE(fluids, nullptr);
+    }
+    FluidoPtr fluid(int id) { return fluids->CreateFluid(id); }
+    std::shared_ptr<CScambiatoreLamiere> load(int model, int maker, int series) {
+        auto ex = std::make_shared<CScambiatoreLamiere>();
+        ex->LoadScambiatoreLamiere(0, maker, series, model);
+        return ex;
+    }
+    TempDir dir;
+    std::unique_ptr<ArchivePair> archives;
+    std::unique_ptr<StartedModule> module;
+    std::shared_ptr<IFluidModule> fluids;
+};
+
+TEST_F(EndToEnd, SinglePhaseHotToColdWater) {
+    auto ex = load(4, 1, 1);
+    ex->TempIngresso(1)->setValue(60, "°C");
+    ex->PortataFluido(1)->setValue(2.0, "m³/h");
+    ex->TempIngresso(2)->setValue(20, "°C");
+    ex->PortataFluido(2)->setValue(2.0, "m³/h");
+    ASSERT_EQ(ex->CalcolaScambiatore(fluid(1), fluid(1)), 0) << (module->box.messages.empty() ? "" : module->box.messages[0]);
+    double q = ex->PotenzaScambiataCalcolata()->value("W");
+    double tOut = ex->TempUscita(1)->value("°C");
+    EXPECT_GT(q, 1000);
+    EXPECT_GT(tOut, 20);
+    EXPECT_LT(tOut, 60);
+    // The primary side's own energy balance: Q = m cp dT.
+    double m = 2.0 / 3600 * 983.0;  // kg/s of water near 50 °C
+    EXPECT_NEAR(q, m * 4181 * (60 - tOut), 0.03 * q);
+    double u = ex->CoeffGlobaleScambio()->value("W/(m² K)");
+    EXPECT_LT(u, ex->CoeffScambioParziale(1)->value("W/(m² K)"));
+    EXPECT_LT(u, ex->CoeffScambioParziale(2)->value("W/(m² K)"));
+    EXPECT_GT(ex->PerditeCarico(1)->value("kPa"), 0);
+    EXPECT_TRUE(module->box.messages.empty());
+}
+
+TEST_F(EndToEnd, EvaporatorChillsWaterAndMorePlatesGiveMore) {
+    double previous = 0;
+    for (int plates : {20, 40, 80}) {
+        auto ex = load(54, 2, 5);
+        ex->setPlateNumber(plates);
+        ex->TempIngresso(1)->setValue(12, "°C");
+        ex->TempUscita(1)->setValue(0, "°C");
+        ex->PortataFluido(1)->setValue(3.0, "m³/h");
+        ex->TempEvaporazione()->setValue(2, "°C");
+        ex->TempCondensazione()->setValue(45, "°C");
+        ex->GradiSurriscaldamento()->setValue(5, "°C");
+        ex->GradiSottoraffreddamento()->setValue(3, "°C");
+        ASSERT_EQ(ex->CalcolaScambiatore(fluid(1), fluid(103)), 0)
+            << (module->box.messages.empty() ? "" : module->box.messages[0]);
+        double q = ex->PotenzaScambiataCalcolata()->value("W");
+        double tOut = ex->TempUscita(1)->value("°C");
+        EXPECT_GT(tOut, 2);
+        EXPECT_LT(tOut, 12);
+        EXPECT_GE(q, previous);
+        previous = q;
+    }
+    EXPECT_GT(previous, 5000);
+}
+
+TEST_F(EndToEnd, CondenserAndItsFailureWhenWaterIsTooHot) {
+    auto ex = load(21, 1, 2);
+    ex->TempIngresso(1)->setValue(30, "°C");
+    ex->TempUscita(1)->setValue(35, "°C");
+    ex->TempCondensazione()->setValue(40, "°C");
+    ex->TempEvaporazione()->setValue(0, "°C");
+    ex->GradiSurriscaldamento()->setValue(5, "°C");
+    ex->GradiSottoraffreddamento()->setValue(3, "°C");
+    ASSERT_EQ(ex->CalcolaScambiatore(fluid(1), fluid(103)), 0) << (module->box.messages.empty() ? "" : module->box.messages[0]);
+    EXPECT_GT(ex->PotenzaScambiataCalcolata()->value("W"), 1000);
+    EXPECT_GT(ex->PortataFluido(1)->value("m³/h"), 0);
+    // Water entering above the condensing temperature cannot condense anything.
+    ex->TempIngresso(1)->setValue(50, "°C");
+    ex->TempUscita(1)->setValue(55, "°C");
+    EXPECT_EQ(ex->CalcolaScambiatore(fluid(1), fluid(103)), 2);
+}
+
+TEST_F(EndToEnd, BalancedEvaporatorConverges) {
+    // Pick a pack and a compressor whose balance lies inside the search interval: the exchanger
+    // must out-pull the compressor at -20 °C and fall short of it at 0 °C.
+    auto duty = [&](int plates) {
+        auto ex = load(54, 2, 5);
+        ex->setPlateNumber(plates);
+        ex->TempIngresso(1)->setValue(12, "°C");
+        ex->TempUscita(1)->setValue(0, "°C");
+        ex->PortataFluido(1)->setValue(2.0, "m³/h");
+        ex->TempCondensazione()->setValue(45, "°C");
+        ex->GradiSurriscaldamento()->setValue(5, "°C");
+        ex->GradiSottoraffreddamento()->setValue(3, "°C");
+        return ex;
+    };
+    std::shared_ptr<CScambiatoreLamiere> ex;
+    CompressorePtr comp;
+    for (const char* name : {"CX-S410-18", "CX-S410-10"}) {
+        for (int plates : {10, 14, 20, 30, 40}) {
+            auto c = fluids->CreateCompressor(name);
+            ASSERT_NE(c, nullptr) << name;
+            float cold = duty(plates)->CalcolaScostamento(-20, fluid(1), fluid(103), c, 1);
+            float warm = duty(plates)->CalcolaScostamento(0, fluid(1), fluid(103), c, 1);
+            if (cold > 0 && warm < 0) {
+                ex = duty(plates);
+                comp = c;
+                break;
+            }
+        }
+        if (ex) break;
+    }
+    ASSERT_NE(ex, nullptr) << "no pack of this series balances one of the R410A compressors between -20 and 0 °C";
+    ASSERT_EQ(ex->CalcolaScambiatore(fluid(1), fluid(103), comp, 1), 0);
+    double t = ex->TempEvaporazione()->value("°C");
+    EXPECT_GT(t, -20);
+    EXPECT_LT(t, 0);
+    double q = ex->PotenzaScambiataCalcolata()->value("W");
+    double capacity = 0, power = 0, third = 0;
+    float tt = static_cast<float>(t);
+    std::int32_t n = 1;
+    comp->CalcolaCompressore(tt, 45, capacity, power, third, n);
+    EXPECT_GT(q, 0);
+    EXPECT_NEAR(q, capacity, 0.02 * capacity);
+    // The search rated every trial on the duty it was given: the outlet is the computed one of
+    // the final rating, not a leftover of a trial.
+    EXPECT_GT(ex->TempUscita(1)->value("°C"), t);
+    EXPECT_LT(ex->TempUscita(1)->value("°C"), 12);
+}
+
+}  // namespace
+}  // namespace lamiere::test
