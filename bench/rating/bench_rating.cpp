@@ -116,7 +116,7 @@ void BM_FluidStates(benchmark::State& state) {
             s[6] = ex->GradiSurriscaldamento();
             sec->CalcolaStato(d.typology == 4 ? 4 : 3, s, a, b, c);
         }
-        benchmark::DoNotOptimize(sec->Proprieta(25));
+        benchmark::DoNotOptimize(d.typology == 1 ? sec->P1() : sec->Proprieta(25));
     }
 }
 

@@ -30,12 +30,21 @@ std::string to_upper(std::string_view s) {
     return r;
 }
 
+void Dispatch::ensureMembers() const {
+    if (membersDefined_) return;
+    auto* self = const_cast<Dispatch*>(this);
+    self->membersDefined_ = true;
+    self->defineMembers();
+}
+
 const Dispatch::Member* Dispatch::find(const std::string& name) const {
+    ensureMembers();
     auto it = members_.find(to_lower(name));
     return it == members_.end() ? nullptr : &it->second;
 }
 
 Dispatch::Member* Dispatch::find(const std::string& name) {
+    ensureMembers();
     auto it = members_.find(to_lower(name));
     return it == members_.end() ? nullptr : &it->second;
 }
@@ -70,7 +79,10 @@ bool Dispatch::canWrite(const std::string& name) const {
     return m && m->set;
 }
 
-std::vector<std::string> Dispatch::memberNames() const { return order_; }
+std::vector<std::string> Dispatch::memberNames() const {
+    ensureMembers();
+    return order_;
+}
 
 void Dispatch::defineProperty(const std::string& name, Getter get, Setter set) {
     auto key = to_lower(name);

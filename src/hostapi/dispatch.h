@@ -47,6 +47,10 @@ public:
     virtual std::string dispatchTypeName() const { return "Object"; }
 
 protected:
+    /// Classes with many short-lived instances register their members here instead of in their
+    /// constructor: it runs once, on the first access by name.
+    virtual void defineMembers() {}
+
     void defineProperty(const std::string& name, Getter get, Setter set = nullptr);
     void defineMethod(const std::string& name, Method m);
 
@@ -59,8 +63,10 @@ private:
     };
     const Member* find(const std::string& name) const;
     Member* find(const std::string& name);
+    void ensureMembers() const;
     std::map<std::string, Member> members_;  // keyed by lower-case name
     std::vector<std::string> order_;
+    bool membersDefined_ = false;
 };
 
 /// Case-insensitive comparison of ASCII names, as member and column names are compared.

@@ -38,13 +38,17 @@ const std::map<std::string, std::vector<UnitDef>>& quantity_table() {
 class Measure final : public IMeasure {
 public:
     Measure(std::string quantity, const std::vector<UnitDef>& units)
-        : quantity_(std::move(quantity)), units_(&units), unit_(units.front().name) {
+        : quantity_(std::move(quantity)), units_(&units), unit_(units.front().name) {}
+
+    void defineMembers() override {
         defineProperty("Value", [this](const Args& a) { return Variant(value(a.empty() ? "" : a[0].toString())); },
                        [this](const Args& a, const Variant& v) { setValue(v.toDouble(), a.empty() ? "" : a[0].toString()); });
         defineProperty("Unit", [this](const Args&) { return Variant(unit_); },
                        [this](const Args&, const Variant& v) { setUnit(v.toString()); });
         defineProperty("Quantity", [this](const Args&) { return Variant(quantity_); });
     }
+
+public:
 
     std::string quantity() const override { return quantity_; }
     std::string unit() const override { return unit_; }
