@@ -25,6 +25,15 @@ public:
     virtual long exec(const std::string& sql, const Args& params) = 0;
     /// Primary-key columns of a table (lower case), empty when it has none.
     virtual std::vector<std::string> primaryKey(const std::string& table) = 0;
+
+    /// Every row of a small query (schema questions).
+    std::vector<std::vector<Variant>> all(const std::string& sql, const Args& params) {
+        auto c = query(sql, params);
+        std::vector<std::vector<Variant>> rows;
+        std::vector<Variant> row;
+        while (c->next(row)) rows.push_back(row);
+        return rows;
+    }
 };
 
 /// A recordset over a query. Static and dynamic cursors hold every row; a forward-only cursor

@@ -175,13 +175,6 @@ private:
         return c;
     }
 
-    std::vector<std::vector<Variant>> all(const std::string& sql, const Args& params) {
-        auto c = query(sql, params);
-        std::vector<std::vector<Variant>> rows;
-        std::vector<Variant> row;
-        while (c->next(row)) rows.push_back(row);
-        return rows;
-    }
 
     long exec(const std::string& sql, const Args& params) override {
         Result res;

@@ -59,13 +59,6 @@ public:
     }
 
 private:
-    std::vector<std::vector<Variant>> all(const std::string& sql, const Args& params) {
-        auto c = query(sql, params);
-        std::vector<std::vector<Variant>> rows;
-        std::vector<Variant> row;
-        while (c->next(row)) rows.push_back(row);
-        return rows;
-    }
 
     void check(int rc, const std::string& sql) const {
         if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;

@@ -137,6 +137,15 @@ void CScambiatoreLamiere::selectArchive(std::int32_t Database) {
     m_IdDatabase = Database;
 }
 
+std::unique_ptr<IRecordset> CScambiatoreLamiere::modelRow(std::int32_t idCostruttore, std::int32_t IdSerie,
+                                                          std::int32_t IdScambiatore) {
+    auto q = OpenStoredQuery(g_Conn, "QLoadScambiatoreLamiere");
+    q->setParameter("[ICos]", idCostruttore);
+    q->setParameter("[ISer]", IdSerie);
+    q->setParameter("[IScamb]", IdScambiatore);
+    return q->execute();
+}
+
 void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore,
                                                  std::int32_t IdSerie, std::int32_t IdScambiatore) {
     ErrorTrap trap("CScambiatoreLamiere.LoadScambiatoreLamiere");
@@ -144,12 +153,7 @@ void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int
         AT;
         selectArchive(Database);
         AT;
-        auto q = OpenStoredQuery(g_Conn, "QLoadScambiatoreLamiere");
-        q->setParameter("[ICos]", idCostruttore);
-        q->setParameter("[ISer]", IdSerie);
-        q->setParameter("[IScamb]", IdScambiatore);
-        AT;
-        auto rs = q->execute();
+        auto rs = modelRow(idCostruttore, IdSerie, IdScambiatore);
         if (!rs->eof()) {
             AT;
             m_idCostruttore = idCostruttore;
@@ -231,11 +235,7 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
         m_ChiaveFattori = {Database, idCostruttore, IdSerie, IdScambiatore, Idfreon};
         selectArchive(Database);
         AT;
-        auto q = OpenStoredQuery(g_Conn, "QLoadScambiatoreLamiere");
-        q->setParameter("[ICos]", idCostruttore);
-        q->setParameter("[ISer]", IdSerie);
-        q->setParameter("[IScamb]", IdScambiatore);
-        auto model = q->execute();
+        auto model = modelRow(idCostruttore, IdSerie, IdScambiatore);
         if (!model->eof()) {
             AT;
             auto rs = g_Conn->open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",

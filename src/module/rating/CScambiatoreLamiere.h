@@ -157,6 +157,10 @@ private:
     void defineDispatch();
     float CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);
     float EvaporanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);
+    float balanceResidual(const char* proc, bool condenser, float t, const FluidoPtr& p, const FluidoPtr& s,
+                          const CompressorePtr& c, std::int32_t n);
+    /// The model row of the stored query "QLoadScambiatoreLamiere" on the current archive.
+    std::unique_ptr<IRecordset> modelRow(std::int32_t idCostruttore, std::int32_t IdSerie, std::int32_t IdScambiatore);
     void CalcolaEquilibrioEvaporatoreCompressore(float& T, float T1, float T2, float tolerance, std::int16_t maxSteps,
                                                  std::int16_t& outcome, const FluidoPtr& p, const FluidoPtr& s,
                                                  const CompressorePtr& c, std::int32_t n);

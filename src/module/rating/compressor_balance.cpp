@@ -28,20 +28,25 @@ namespace {
 bool names_model(const CompressorePtr& c) { return c && !c->ModelloCompressore().empty(); }
 }  // namespace
 
-float CScambiatoreLamiere::CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s,
-                                                  const CompressorePtr& c, std::int32_t n) {
-    ErrorTrap trap("CScambiatoreLamiere.CondensanteCompressore");
+// One residual evaluation. The trial temperature goes to the refrigerant side being balanced;
+// the compressor sees the other saturation temperature; a condenser must reject the compressor's
+// capacity plus its power, an evaporator only take up its capacity.
+float CScambiatoreLamiere::balanceResidual(const char* proc, bool condenser, float t, const FluidoPtr& p,
+                                           const FluidoPtr& s, const CompressorePtr& c, std::int32_t n) {
+    ErrorTrap trap(std::string("CScambiatoreLamiere.") + proc);
     float result = 0;
     try {
+        const MeasurePtr& trial = condenser ? m_TempCondensazione : m_TempEvaporazione;
+        const MeasurePtr& other = condenser ? m_TempEvaporazione : m_TempCondensazione;
         AT;
-        m_TempCondensazione->setValue(t, "°C");
+        trial->setValue(t, "°C");
         AT;
         s->CalcolaProprietaTermofisiche(m_TempCondensazione, m_TempEvaporazione, m_GradiSottoraffreddamento,
                                         m_GradiSurriscaldamento);
         AT;
         if (names_model(c)) {
-            if (c->TipoCurvaCompressore() == 0) m_TempCondensazione->setValue(t, "°C");
-            else if (c->TipoCurvaCompressore() == 1) m_TempCondensazione->setValue(t + s->GradiGlide() / 2.0, "°C");
+            if (c->TipoCurvaCompressore() == 0) trial->setValue(t, "°C");
+            else if (c->TipoCurvaCompressore() == 1) trial->setValue(t + s->GradiGlide() / 2.0, "°C");
         }
         AT;
         CalcolaScambiatore(p, s);
@@ -49,47 +54,25 @@ float CScambiatoreLamiere::CondensanteCompressore(float t, const FluidoPtr& p, c
         double capacity = 0, power = 0, third = 0;
         if (names_model(c)) {
             AT;
-            float trial = t;
+            float trialT = t;
             std::int32_t count = n;
-            c->CalcolaCompressore(trial, m_TempEvaporazione->value("°C"), capacity, power, third, count);
+            c->CalcolaCompressore(trialT, other->value("°C"), capacity, power, third, count);
         }
-        result = static_cast<float>(q - (capacity + power));
+        result = static_cast<float>(condenser ? q - (capacity + power) : q - capacity);
     } catch (...) {
         trap.report();
     }
     return result;
 }
 
+float CScambiatoreLamiere::CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s,
+                                                  const CompressorePtr& c, std::int32_t n) {
+    return balanceResidual("CondensanteCompressore", true, t, p, s, c, n);
+}
+
 float CScambiatoreLamiere::EvaporanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s,
                                                  const CompressorePtr& c, std::int32_t n) {
-    ErrorTrap trap("CScambiatoreLamiere.EvaporanteCompressore");
-    float result = 0;
-    try {
-        AT;
-        m_TempEvaporazione->setValue(t, "°C");
-        AT;
-        s->CalcolaProprietaTermofisiche(m_TempCondensazione, m_TempEvaporazione, m_GradiSottoraffreddamento,
-                                        m_GradiSurriscaldamento);
-        AT;
-        if (names_model(c)) {
-            if (c->TipoCurvaCompressore() == 0) m_TempEvaporazione->setValue(t, "°C");
-            else if (c->TipoCurvaCompressore() == 1) m_TempEvaporazione->setValue(t + s->GradiGlide() / 2.0, "°C");
-        }
-        AT;
-        CalcolaScambiatore(p, s);
-        double q = m_PotenzaScambiataCalcolata->value("W");
-        double capacity = 0, power = 0, third = 0;
-        if (names_model(c)) {
-            AT;
-            float trial = t;
-            std::int32_t count = n;
-            c->CalcolaCompressore(trial, m_TempCondensazione->value("°C"), capacity, power, third, count);
-        }
-        result = static_cast<float>(q - capacity);
-    } catch (...) {
-        trap.report();
-    }
-    return result;
+    return balanceResidual("EvaporanteCompressore", false, t, p, s, c, n);
 }
 
 void CScambiatoreLamiere::CalcolaEquilibrioEvaporatoreCompressore(float& T, float T1, float T2, float tolerance,
