@@ -122,6 +122,7 @@ lf::Fluid CFluido::fluid(const char* where) const {
 
 bool CFluido::InizializzaFluido() {
     elaborated_ = false;
+    mode_ = -1;
     duty_.reset();
     if (id_ == 0) return false;
     try {

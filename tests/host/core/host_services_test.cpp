@@ -8,6 +8,7 @@
 #include "host/core/settings.h"
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
+#include "hostapi/fluids.h"
 #include "support/test_support.h"
 
 namespace lamiere::test {
@@ -95,7 +96,11 @@ TEST(Core, CreateObjectIgnoresCaseAndCanBeWithheld) {
     EXPECT_EQ(core.CreateObject("No.Such"), nullptr);
     core.withhold("dudered.coreutilities");
     EXPECT_EQ(core.CreateObject("DUDERED.CoreUtilities"), nullptr);
-    EXPECT_NE(core.Module("THERMOLIB"), nullptr);  // the reference host ships its fluid module
+    // The fluid-property module is one of the standard components; a host can go without it.
+    EXPECT_NE(std::dynamic_pointer_cast<IFluidModule>(core.Module("thermolib")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IFluido>(core.CreateObject("THERMOLIB.CFluido")), nullptr);
+    core.removeModule("THERMOLIB");
+    EXPECT_EQ(core.Module("THERMOLIB"), nullptr);
     EXPECT_NE(core.getSM()->OroMeasure(), nullptr);
     // The measure service is also reachable by name.
     EXPECT_TRUE(core.getSM()->get("OroMeasure").isObject());

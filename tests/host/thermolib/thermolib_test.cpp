@@ -293,6 +293,9 @@ TEST(Thermolib, StatesOutsideTheRangeRaiseClearErrors) {
     EXPECT_THROW(prop(*r, 1), host::ThermolibError);
     r->set("Elaborated", true);
     EXPECT_NEAR(prop(*r, 9), 40.0, 1e-9);
+    r->call("InizializzaFluido");  // starts afresh: nothing left to re-validate
+    EXPECT_THROW(r->set("Elaborated", true), host::ThermolibError);
+    EXPECT_THROW(prop(*r, 9), host::ThermolibError);
 }
 
 TEST(Thermolib, ModuleListsTheCatalogueAndValidateSeesIt) {
