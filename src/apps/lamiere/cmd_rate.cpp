@@ -1,5 +1,6 @@
 // rate: loads a model and rates it for a duty, as a host would.
 #include <cmath>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -13,6 +14,7 @@ namespace {
 
 struct RateOptions {
     std::string uid;
+    std::string fromXml;
     int model = -1;
     std::string archive = "standard";
     std::string fluid1 = "water";
@@ -83,7 +85,16 @@ int run_rate(const Options& opt, const RateOptions& r) {
     if (!ex) throw std::runtime_error("The module could not create an exchanger");
     int database = r.archive == "customer" ? 1 : 0;
     if (r.archive != "standard" && r.archive != "customer") throw UsageError("--archive is standard or customer");
-    if (!r.uid.empty()) {
+    if (!r.fromXml.empty()) {
+        // A full document: the exchanger, its geometry's tables and its factors come from the
+        // document, not from the archives.
+        std::ifstream in(r.fromXml, std::ios::binary);
+        if (!in) throw UsageError("Cannot read " + r.fromXml);
+        std::stringstream text;
+        text << in.rdbuf();
+        Args a{Variant(text.str())};
+        if (!ex->call("XMLFullLoad", a).toBool()) throw UsageError("The document " + r.fromXml + " could not be loaded");
+    } else if (!r.uid.empty()) {
         Args a{Variant(r.uid)};
         if (!ex->call("LoadScambiatoreLamiereBYUID", a).toBool()) throw UsageError("No model with unique id " + r.uid);
     } else if (r.model >= 0) {
@@ -189,6 +200,7 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
     auto cmd = app.add_subcommand("rate", "Rate a model of the catalogue for a duty");
     cmd->add_option("--uid", r->uid, "Unique id of the model");
     cmd->add_option("--model", r->model, "Model id (IDEvPlate)");
+    cmd->add_option("--from-xml", r->fromXml, "Rate the exchanger of a full XML document (no archive access)");
     cmd->add_option("--archive", r->archive, "standard or customer (with --model)");
     cmd->add_option("--fluid1", r->fluid1, "Liquid on circuit 1 (default water)");
     auto f2 = cmd->add_option("--fluid2", r->fluid2, "Circuit 2: refrigerant, or the second liquid");

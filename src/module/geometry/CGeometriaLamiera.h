@@ -3,12 +3,17 @@
 // per-refrigerant tables (12-coefficient polynomial, parameters by plate count, superheat), their
 // loading from the current archive, their evaluation and their fitting to measured data.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hostapi/host.h"
 #include "module/geometry/grid.h"
+
+namespace pugi {
+class xml_node;
+}
 
 namespace lamiere::module {
 
@@ -164,6 +169,21 @@ public:
                      std::optional<std::int32_t> Last = std::nullopt, std::int32_t* MinIndex = nullptr,
                      std::int32_t LowerBound = 0);
 
+    // XML documents. A save appends the element named ObjectNAme to `parent` and returns it (a
+    // null parent writes nothing and returns a null node); a load reads the fields from the
+    // children of MYNode and returns True when it read the document to its end.
+    pugi::xml_node XMLSave(pugi::xml_node parent, const std::string& ObjectNAme);
+    pugi::xml_node XMLFullSave(pugi::xml_node parent, const std::string& ObjectNAme);
+    bool XMLLoad(pugi::xml_node MYNode);
+    bool XMLFullLoad(pugi::xml_node MYNode);
+
+    // Cloning: identity, dimensions and the archive polynomial coefficients B0 only.
+    void CopyFrom(const CGeometriaLamiera& Origin);
+    std::shared_ptr<CGeometriaLamiera> Clone() const;
+
+    /// The property definition document of the geometry (see ModInit.GetInterfaceDefinition).
+    std::string GetInterfaceDefinition(std::int32_t VisLevel, bool Recursive = true, bool OnlyMeaning = true);
+
     // State that the documents and the tests read.
     std::int32_t numD0D1() const { return m_numD0D1; }
     const std::vector<double>& SurrD0() const { return m_SurrD0; }
@@ -186,6 +206,8 @@ public:
 
 private:
     void defineMembers();
+    /// The document, cloning and definition members by name (persistence/persistence_dispatch.cpp).
+    void definePersistenceMembers();
     /// Duty kind of a typology code; other codes leave TipoLamiera as it is.
     void setTipoFromCode(std::int32_t IdTipoLamiera);
     double Log10(double x);
@@ -220,6 +242,7 @@ private:
     std::int32_t m_pLastIdTipoLamiera = 0, m_pLastFreon = 0;
     std::string m_fLastGeometriaLamiera;
     std::int32_t m_fLastIdTipoLamiera = 0, m_fLastFreon = 0;
+    std::int32_t m_nfLastGeometriaLamiera = 0, m_nfLastIdTipoLamiera = 0;
 };
 
 }  // namespace lamiere::module

@@ -138,6 +138,7 @@ void CGeometriaLamiera::defineMembers() {
 
     defineProperty("ObjectType", [this](const Args&) { return Variant(ObjectType()); });
     defineMethod("SalvaGeometria", [this](Args& a) { return Variant(SalvaGeometria(arg_int(a, 0), a.size() > 1 && a[1].toBool())); });
+    definePersistenceMembers();
 }
 
 }  // namespace lamiere::module

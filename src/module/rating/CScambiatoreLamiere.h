@@ -10,6 +10,10 @@
 #include "hostapi/host.h"
 #include "hostapi/mapping.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace lamiere::module {
 
 class CGeometriaLamiera;
@@ -147,6 +151,26 @@ public:
     std::shared_ptr<MeasureMapping> InputMapping(std::int32_t iMode) const;
     std::shared_ptr<MeasureMapping> OutputMapping(std::int32_t iMode) const;
 
+    // XML documents. A save appends the element named ObjectNAme to `parent` and returns it (a
+    // null parent writes nothing and returns a null node); a load reads the fields from the
+    // children of MYNode and returns True when it loaded. The short document is the GUID only;
+    // its load reloads the model from the archive.
+    pugi::xml_node XMLSave(pugi::xml_node parent, const std::string& ObjectNAme);
+    pugi::xml_node XMLFullSave(pugi::xml_node parent, const std::string& ObjectNAme);
+    bool XMLLoad(pugi::xml_node MYNode);
+    bool XMLFullLoad(pugi::xml_node MYNode);
+
+    // Cloning: identity, geometry dimensions, construction and the duty measures.
+    void CopyFrom(const CScambiatoreLamiere& Origin);
+    std::shared_ptr<CScambiatoreLamiere> Clone() const;
+
+    /// The property definition document of the exchanger (see ModInit.GetInterfaceDefinition).
+    std::string GetInterfaceDefinition(std::int32_t VisLevel, bool Recursive = true, bool OnlyMeaning = true);
+
+    /// Copies the loaded STANDARD model and everything it depends on into the CUSTOMER archive,
+    /// reusing rows already there. True only when the copy ran to its end.
+    bool CopyCustomer(std::int32_t DestId = -1);
+
     /// Plate count the geometry's database coefficients were last evaluated for (-1 after a load).
     std::int32_t UltimoPlateNumber() const { return m_UltimoPlateNumber; }
     /// True when the last rating's model script did not run because no scripting system exists.
@@ -155,6 +179,8 @@ public:
 private:
     friend struct BalanceAccess;  // tests drive the search directly
     void defineDispatch();
+    /// The document, cloning and definition members by name (persistence/persistence_dispatch.cpp).
+    void definePersistenceMembers();
     float CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);
     float EvaporanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);
     float balanceResidual(const char* proc, bool condenser, float t, const FluidoPtr& p, const FluidoPtr& s,

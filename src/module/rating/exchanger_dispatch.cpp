@@ -147,6 +147,7 @@ void CScambiatoreLamiere::defineDispatch() {
                                                               a.at(4).toInt())));
     });
     defineProperty("ScriptSkipped", [this](const Args&) { return Variant(m_ScriptSkipped); });
+    definePersistenceMembers();
 }
 
 }  // namespace lamiere::module

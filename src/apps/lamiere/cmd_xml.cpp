@@ -1,0 +1,184 @@
+// xml save / xml load, copy-customer and properties: the module's documents, its copy into the
+// CUSTOMER archive and its property definitions, reached by name as a host reaches them.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "apps/lamiere/commands.h"
+
+namespace lamiere::cli {
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct XmlOptions {
+    std::string uid;
+    int model = -1;
+    std::string archive = "standard";
+    bool full = false;
+    bool json = false;
+    std::string output;
+    std::string file;
+    std::string className;
+    int level = 3;
+    std::optional<int> typology;
+};
+
+ObjectPtr load_model(Session& s, const XmlOptions& o) {
+    auto ex = s.factory()->CoreCreateObject("CSCAMBIATORELAMIERE");
+    if (!ex) throw std::runtime_error("The module could not create an exchanger");
+    if (o.archive != "standard" && o.archive != "customer") throw UsageError("--archive is standard or customer");
+    const int database = o.archive == "customer" ? 1 : 0;
+    if (!o.uid.empty()) {
+        Args a{Variant(o.uid)};
+        if (!ex->call("LoadScambiatoreLamiereBYUID", a).toBool()) throw UsageError("No model with unique id " + o.uid);
+    } else if (o.model >= 0) {
+        auto info = database == 0 ? s.host().standardInfo() : s.host().customerInfo();
+        auto rs = info->Conn()->open(
+            "SELECT Tbl_Lamiere.IdSerie, Tbl_Serie.IdCostruttore FROM Tbl_Lamiere INNER JOIN Tbl_Serie "
+            "ON Tbl_Lamiere.IdSerie = Tbl_Serie.IdSerie WHERE Tbl_Lamiere.IDEvPlate = ?",
+            {o.model}, CursorType::Static);
+        if (rs->eof()) throw UsageError("No model " + std::to_string(o.model) + " in that archive");
+        Args a{Variant(database), rs->field(1), rs->field(0), Variant(o.model)};
+        ex->call("LoadScambiatoreLamiere", a);
+        if (ex->get("IdScambiatore").toInt() != o.model) throw UsageError("The model could not be loaded");
+    } else {
+        throw UsageError("Name the model with --uid UID or --model ID");
+    }
+    return ex;
+}
+
+int run_save(const Options& opt, const XmlOptions& o) {
+    Session s(opt);
+    if (!s.started()) return 2;
+    auto ex = load_model(s, o);
+    Args a{Variant("Scambiatore")};
+    const std::string text = ex->call(o.full ? "XMLFullSave" : "XMLSave", a).toString();
+    if (text.empty()) throw std::runtime_error("The module wrote no document");
+    if (o.output.empty()) {
+        std::cout << text;
+    } else {
+        std::ofstream out(o.output, std::ios::binary);
+        if (!(out << text)) throw UsageError("Cannot write " + o.output);
+        std::cout << "Wrote " << o.output << "\n";
+    }
+    return 0;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("Cannot read " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int run_load(const Options& opt, const XmlOptions& o) {
+    const std::string text = read_file(o.file);
+    Session s(opt);
+    if (!s.started()) return 2;
+    auto ex = s.factory()->CoreCreateObject("CSCAMBIATORELAMIERE");
+    if (!ex) throw std::runtime_error("The module could not create an exchanger");
+    Args a{Variant(text)};
+    if (!ex->call(o.full ? "XMLFullLoad" : "XMLLoad", a).toBool())
+        throw UsageError("The document " + o.file + " could not be loaded" + (o.full ? "" : " (is it a full document? add --full)"));
+    auto geometry = ex->get("GeometriaLamiera").toObject();
+    const std::string gd = geometry ? geometry->get("Description").toString() : "";
+    if (o.json) {
+        std::cout << "{\"Description\":" << json_string(ex->get("Description").toString())
+                  << ",\"GUID\":" << json_string(ex->get("GUID").toString())
+                  << ",\"PlateNumber\":" << ex->get("PlateNumber").toInt() << ",\"IdTipo\":" << ex->get("IdTipo").toInt()
+                  << ",\"geometry\":{\"Description\":" << json_string(gd) << "}}\n";
+    } else {
+        std::cout << "Model        " << ex->get("Description").toString() << "\n"
+                  << "GUID         " << ex->get("GUID").toString() << "\n"
+                  << "Plates       " << ex->get("PlateNumber").toInt() << "\n"
+                  << "Typology     " << ex->get("IdTipo").toInt() << "\n"
+                  << "Geometry     " << gd << "\n";
+    }
+    return 0;
+}
+
+int run_copy(const Options& opt, const XmlOptions& o) {
+    Session s(opt);
+    if (!s.started()) return 2;
+    if (o.uid.empty()) throw UsageError("Name the model with --uid UID");
+    auto ex = load_model(s, o);
+    if (ex->get("IdDatabase").toInt() != 0) throw UsageError("Only a model of the STANDARD archive is copied");
+    if (!ex->call("CopyCustomer").toBool()) {
+        std::cerr << "The model was not copied (it may already have a copy in the CUSTOMER archive).\n";
+        return 1;
+    }
+    std::cout << "Copied " << ex->get("Description").toString() << " into the CUSTOMER archive.\n";
+    return 0;
+}
+
+int run_properties(const Options& opt, const XmlOptions& o) {
+    Session s(opt);
+    if (!s.started()) return 2;
+    std::string name = o.className;
+    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name.rfind("LAMIERE.", 0) == 0) name = name.substr(8);
+    if (name != "CSCAMBIATORELAMIERE" && name != "CGEOMETRIALAMIERA")
+        throw UsageError("CLASS is CScambiatoreLamiere or CGeometriaLamiera");
+    auto obj = s.factory()->CoreCreateObject(name);
+    if (!obj) throw std::runtime_error("The module could not create " + o.className);
+    if (o.typology) obj->set("IdTipo", Variant(*o.typology));
+    // Without a typology every property is listed; with one, those that apply to it.
+    Args a{Variant(o.level), Variant(true), Variant(o.typology.has_value())};
+    const std::string text = obj->call("GetInterfaceDefinition", a).toString();
+    if (text.empty()) {
+        std::cerr << "The archive defines no properties for " << o.className << "\n";
+        return 1;
+    }
+    std::cout << text << "\n";
+    return 0;
+}
+
+void guarded_usage(Options& opt, const std::function<int()>& body) {
+    try {
+        guarded(opt, [&] {
+            try {
+                return body();
+            } catch (const UsageError& e) {
+                std::cerr << e.what() << "\n";
+                return 1;
+            }
+        });
+    } catch (...) {
+    }
+}
+
+CommandRegistrar reg([](CLI::App& app, Options& opt) {
+    auto o = std::make_shared<XmlOptions>();
+    auto xml = app.add_subcommand("xml", "Save a model to an XML document or load one");
+    xml->require_subcommand(1);
+    auto save = xml->add_subcommand("save", "Write a model's XML document");
+    save->add_option("--uid", o->uid, "Unique id of the model");
+    save->add_option("--model", o->model, "Model id (IDEvPlate)");
+    save->add_option("--archive", o->archive, "standard or customer (with --model)");
+    save->add_flag("--full", o->full, "The full document (complete state) instead of the reference");
+    save->add_option("-o,--output", o->output, "Write to this file instead of standard output");
+    save->callback([&opt, o] { guarded_usage(opt, [&] { return run_save(opt, *o); }); });
+
+    auto load = xml->add_subcommand("load", "Load an exchanger's XML document and show what was loaded");
+    load->add_option("FILE", o->file, "The document")->required();
+    load->add_flag("--full", o->full, "Read a full document (no archive needed)");
+    load->add_flag("--json", o->json, "One JSON object");
+    load->callback([&opt, o] { guarded_usage(opt, [&] { return run_load(opt, *o); }); });
+
+    auto copy = app.add_subcommand("copy-customer", "Copy a delivered model into the CUSTOMER archive");
+    copy->add_option("--uid", o->uid, "Unique id of the model")->required();
+    copy->callback([&opt, o] { guarded_usage(opt, [&] { return run_copy(opt, *o); }); });
+
+    auto props = app.add_subcommand("properties", "Print the property definition document of a class");
+    props->add_option("CLASS", o->className, "CScambiatoreLamiere or CGeometriaLamiera")->required();
+    props->add_option("--level", o->level, "Visibility level (default 3: everything)");
+    props->add_option("--typology", o->typology, "Only the properties of this typology (exchanger)");
+    props->callback([&opt, o] { guarded_usage(opt, [&] { return run_properties(opt, *o); }); });
+});
+
+}  // namespace
+}  // namespace lamiere::cli
