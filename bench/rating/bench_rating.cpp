@@ -137,16 +137,19 @@ void BM_CalculationFunction(benchmark::State& state) {
 
 void BM_BalancedEvaporator(benchmark::State& state) {
     auto& w = world();
-    auto comp = w.fluids->CreateCompressor("CX-S410-10");
+    // A pack whose balance with this compressor lies inside the search interval.
+    auto comp = w.fluids->CreateCompressor("CX-S410-18");
     auto ex = prepared(kDuties[2]);
+    ex->setPlateNumber(10);
     ex->TempUscita(1)->setValue(0, "°C");
-    ex->PortataFluido(1)->setValue(3, "m³/h");
+    ex->PortataFluido(1)->setValue(2, "m³/h");
     auto prim = w.fluids->CreateFluid(1);
     auto sec = w.fluids->CreateFluid(103);
     for (auto _ : state) {
         ex->TempUscita(1)->setValue(0, "°C");
         benchmark::DoNotOptimize(ex->CalcolaScambiatore(prim, sec, comp, 1));
     }
+    if (ex->PotenzaScambiataCalcolata()->value("W") <= 0) state.SkipWithError("the balance did not converge");
 }
 
 BENCHMARK(BM_Rating)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
