@@ -38,8 +38,12 @@ void BufferedRecordset::moveNext() {
     if (eof()) throw DatabaseError(kNoCurrentRecord);
     if (edit_ != Edit::None) update();
     if (forward()) {
-        if (rows_.size() != 1) rows_.resize(1);
-        deleted_.assign(1, 0);
+        if (rows_.size() != 1) {
+            rows_.resize(1);
+            deleted_.assign(1, 0);
+        } else {
+            deleted_[0] = 0;
+        }
         if (!cursor_->next(rows_[0])) rows_.clear();
         pos_ = 0;
         return;
@@ -175,14 +179,27 @@ void BufferedRecordset::update() {
                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
             insertColumns_ = changed_;
         }
+        // The values travel to the statement and come back into the row: no copies.
         for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (changed_[i]) params.push_back(editRow_[i]);
-        backend_.exec(insertSql_, params);
+            if (changed_[i]) params.push_back(std::move(editRow_[i]));
+        try {
+            backend_.exec(insertSql_, params);
+        } catch (...) {
+            for (std::size_t i = 0, k = 0; i < columns_.size(); ++i)
+                if (changed_[i]) editRow_[i] = std::move(params[k++]);
+            throw;
+        }
+        for (std::size_t i = 0, k = 0; i < columns_.size(); ++i)
+            if (changed_[i]) editRow_[i] = std::move(params[k++]);
         // Columns left unset take the engine's defaults; the row kept here shows them as Null.
-        // A forward-only recordset keeps only its current row, the added one.
+        // A forward-only recordset keeps only its current row, the added one; the row it replaces
+        // lends its storage to the next addition.
         if (forward() && !rows_.empty()) {
-            rows_.back() = std::move(editRow_);
+            std::swap(rows_.back(), editRow_);
             deleted_.back() = 0;
+            edit_ = Edit::None;
+            pos_ = rows_.size() - 1;
+            return;
         } else {
             rows_.push_back(std::move(editRow_));
             deleted_.push_back(0);

@@ -177,20 +177,22 @@ private:
         bool done_ = false;
     };
 
+    // Values are read through the column's value object: one column lookup, then light reads.
     static void readColumn(sqlite3_stmt* st, int i, bool boolean, Variant& out) {
-        switch (sqlite3_column_type(st, i)) {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        switch (sqlite3_value_type(v)) {
             case SQLITE_NULL: out.assignNull(); return;
             case SQLITE_INTEGER: {
-                sqlite3_int64 v = sqlite3_column_int64(st, i);
-                if (boolean && (v == 0 || v == 1 || v == -1)) out.assignBool(v != 0);
-                else if (v >= INT32_MIN && v <= INT32_MAX) out.assignInt(static_cast<std::int32_t>(v));
-                else out.assignDouble(static_cast<double>(v));
+                sqlite3_int64 n = sqlite3_value_int64(v);
+                if (boolean && (n == 0 || n == 1 || n == -1)) out.assignBool(n != 0);
+                else if (n >= INT32_MIN && n <= INT32_MAX) out.assignInt(static_cast<std::int32_t>(n));
+                else out.assignDouble(static_cast<double>(n));
                 return;
             }
-            case SQLITE_FLOAT: out.assignDouble(sqlite3_column_double(st, i)); return;
+            case SQLITE_FLOAT: out.assignDouble(sqlite3_value_double(v)); return;
             default: {
-                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                out.assignText(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+                auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                out.assignText(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
                 return;
             }
         }
