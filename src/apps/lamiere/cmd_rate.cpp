@@ -221,12 +221,7 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
     cmd->add_option("--compressors", r->compressors, "Number of compressors");
     cmd->add_option("--plates", r->plates, "Plate count for this rating");
     cmd->add_flag("--json", r->json, "One JSON object");
-    cmd->callback([&opt, r] {
-        try {
-            guarded(opt, [&] { return run_rate(opt, *r); });
-        } catch (...) {
-        }
-    });
+    cmd->callback([&opt, r] { guarded(opt, [&] { return run_rate(opt, *r); }); });
 });
 
 }  // namespace
