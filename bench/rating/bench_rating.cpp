@@ -152,7 +152,70 @@ void BM_BalancedEvaporator(benchmark::State& state) {
     if (ex->PotenzaScambiataCalcolata()->value("W") <= 0) state.SkipWithError("the balance did not converge");
 }
 
+// The module's own part alone: the same rating with fluids that answer at once and a calculation
+// function that only fills a plausible output vector.
+class InstantFunctions final : public ICalculationFunctions {
+public:
+    void Call(const std::string&, std::vector<double>&, std::vector<double>& out) override {
+        out[1] = 10000;
+        out[2] = 1;
+        out[3] = 2000;
+        out[4] = 5;
+        out[6] = 7;
+        out[14] = 2;
+    }
+};
+
+// A fluid whose state is a set of fixed numbers, answered without any work.
+class InstantFluid final : public IFluido {
+public:
+    InstantFluid(std::int32_t kind, std::int32_t id) : kind_(kind), id_(id) {
+        t_ = world().module->core->getSM()->OroMeasure()->create("Temperature");
+        t_->setValue(2, "°C");
+    }
+    bool InizializzaFluido() override { return true; }
+    void setElaborated(bool) override {}
+    bool Elaborated() const override { return true; }
+    std::int32_t TipoFluido() const override { return kind_; }
+    void setTipoFluido(std::int32_t v) override { kind_ = v; }
+    std::int32_t IdFluido() const override { return id_; }
+    void setIdFluido(std::int32_t v) override { id_ = v; }
+    bool UseFastProp() const override { return true; }
+    void setUseFastProp(bool) override {}
+    double Densita() const override { return 1000; }
+    void CalcolaStato(std::int32_t, const StateMeasures&, std::int32_t&, std::int32_t&, std::int32_t&) override {}
+    double P1() const override { return 998; }
+    double P2() const override { return 4180; }
+    double P3() const override { return 0.001; }
+    double P4() const override { return 0.6; }
+    double Proprieta(std::int32_t code) const override { return code; }
+    MeasurePtr T1() const override { return t_; }
+    MeasurePtr T2() const override { return t_; }
+    double GradiGlide() const override { return 0; }
+    void CalcolaProprietaTermofisiche(MeasurePtr&, MeasurePtr&, MeasurePtr&, MeasurePtr&) override {}
+
+private:
+    std::int32_t kind_, id_;
+    MeasurePtr t_;
+};
+
+void BM_ModuleOwnPart(benchmark::State& state) {
+    const auto& d = kDuties[state.range(0)];
+    auto& w = world();
+    auto real = w.module->core->Functions();
+    w.module->core->setFunctions(std::make_shared<InstantFunctions>());
+    auto ex = prepared(d);
+    FluidoPtr prim = std::make_shared<InstantFluid>(1, 1);
+    FluidoPtr sec = std::make_shared<InstantFluid>(d.typology == 1 ? 1 : 7, d.refrigerant);
+    for (auto _ : state) {
+        if (d.typology != 1) ex->TempUscita(1)->setValue(d.typology == 3 ? 35 : 7, "°C");
+        benchmark::DoNotOptimize(ex->CalcolaScambiatore(prim, sec));
+    }
+    w.module->core->setFunctions(real);
+}
+
 BENCHMARK(BM_Rating)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModuleOwnPart)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FluidStates)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculationFunction)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BalancedEvaporator)->Unit(benchmark::kMillisecond);

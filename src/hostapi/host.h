@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostapi/database.h"
@@ -19,10 +20,10 @@ public:
     virtual std::string quantity() const = 0;
     virtual std::string unit() const = 0;
     /// Changes the unit the measure is shown in; the physical value stays.
-    virtual void setUnit(const std::string& unit) = 0;
+    virtual void setUnit(std::string_view unit) = 0;
     /// Value in the named unit; "" is the measure's own unit.
-    virtual double value(const std::string& unit = "") const = 0;
-    virtual void setValue(double v, const std::string& unit = "") = 0;
+    virtual double value(std::string_view unit = {}) const = 0;
+    virtual void setValue(double v, std::string_view unit = {}) = 0;
     virtual void copyFrom(const IMeasure& other) = 0;
     virtual std::shared_ptr<IMeasure> clone() const = 0;
     std::string dispatchTypeName() const override { return "OroDato"; }

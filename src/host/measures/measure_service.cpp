@@ -38,7 +38,7 @@ const std::map<std::string, std::vector<UnitDef>>& quantity_table() {
 class Measure final : public IMeasure {
 public:
     Measure(std::string quantity, const std::vector<UnitDef>& units)
-        : quantity_(std::move(quantity)), units_(&units), unit_(units.front().name) {}
+        : quantity_(std::move(quantity)), units_(&units), unit_(units.front().name), own_(&units.front()) {}
 
     void defineMembers() override {
         defineProperty("Value", [this](const Args& a) { return Variant(value(a.empty() ? "" : a[0].toString())); },
@@ -52,16 +52,16 @@ public:
 
     std::string quantity() const override { return quantity_; }
     std::string unit() const override { return unit_; }
-    void setUnit(const std::string& unit) override {
-        find(unit);
-        unit_ = unit;
+    void setUnit(std::string_view unit) override {
+        own_ = &find(unit);
+        unit_ = std::string(unit);
     }
-    double value(const std::string& unit) const override {
-        const UnitDef& u = find(unit.empty() ? unit_ : unit);
+    double value(std::string_view unit) const override {
+        const UnitDef& u = unit.empty() ? *own_ : find(unit);
         return (base_ - u.offset) / u.factor;
     }
-    void setValue(double v, const std::string& unit) override {
-        const UnitDef& u = find(unit.empty() ? unit_ : unit);
+    void setValue(double v, std::string_view unit) override {
+        const UnitDef& u = unit.empty() ? *own_ : find(unit);
         base_ = v * u.factor + u.offset;
     }
     void copyFrom(const IMeasure& other) override {
@@ -71,25 +71,27 @@ public:
             return;
         }
         base_ = other.value(units_->front().name);
-        unit_ = other.unit();
+        setUnit(other.unit());
     }
     std::shared_ptr<IMeasure> clone() const override {
         auto m = std::make_shared<Measure>(quantity_, *units_);
         m->base_ = base_;
         m->unit_ = unit_;
+        m->own_ = own_;
         return m;
     }
 
 private:
-    const UnitDef& find(const std::string& unit) const {
+    const UnitDef& find(std::string_view unit) const {
         for (const auto& u : *units_)
             if (u.name == unit) return u;
-        throw std::invalid_argument("Unknown unit '" + unit + "' for the quantity " + quantity_);
+        throw std::invalid_argument("Unknown unit '" + std::string(unit) + "' for the quantity " + quantity_);
     }
 
     std::string quantity_;
     const std::vector<UnitDef>* units_;
     std::string unit_;
+    const UnitDef* own_ = nullptr;  // definition of unit_
     double base_ = 0.0;
 };
 
