@@ -250,22 +250,29 @@ void CGeometriaLamiera::LoadGeometriaLamiera(const Variant& IdGeometriaLamiera, 
     }
 }
 
+// A geometry table load runs only for a new (geometry, duty kind, refrigerant) key, which it then
+// keeps; it needs a geometry name, a duty kind and an open archive.
+bool CGeometriaLamiera::newTableKey(std::string& lastName, std::int32_t& lastKind, std::int32_t& lastFreon,
+                                    const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                    std::int32_t Idfreon) {
+    if (GeometriaLamiera == lastName && IdTipoLamiera == lastKind && Idfreon == lastFreon) return false;
+    lastName = GeometriaLamiera;
+    lastKind = IdTipoLamiera;
+    lastFreon = Idfreon;
+    if (GeometriaLamiera.empty() || IdTipoLamiera < 2) return false;
+    setTipoFromCode(IdTipoLamiera);
+    if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
+    return true;
+}
+
 void CGeometriaLamiera::LoadFattoriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
                                                     std::int32_t Idfreon) {
     ErrorTrap trap("CGeometriaLamiera.LoadFattoriGeometriaLamiera");
     try {
         AT;
-        if (GeometriaLamiera == m_fLastGeometriaLamiera && IdTipoLamiera == m_fLastIdTipoLamiera &&
-            Idfreon == m_fLastFreon)
+        if (!newTableKey(m_fLastGeometriaLamiera, m_fLastIdTipoLamiera, m_fLastFreon, GeometriaLamiera,
+                         IdTipoLamiera, Idfreon))
             return;
-        m_fLastGeometriaLamiera = GeometriaLamiera;
-        m_fLastIdTipoLamiera = IdTipoLamiera;
-        m_fLastFreon = Idfreon;
-        if (GeometriaLamiera.empty() || IdTipoLamiera < 2) return;
-        AT;
-        setTipoFromCode(IdTipoLamiera);
-        AT;
-        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
         auto rs = g_Conn->open(
             "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=? AND IFreon=?);",
             {Variant(GeometriaLamiera), Variant(TipoLamiera), Variant(Idfreon)}, CursorType::Dynamic);
@@ -288,17 +295,9 @@ void CGeometriaLamiera::LoadParametriGeometriaLamiera(const std::string& Geometr
     ErrorTrap trap("CGeometriaLamiera.LoadParametriGeometriaLamiera");
     try {
         AT;
-        if (GeometriaLamiera == m_pLastGeometriaLamiera && IdTipoLamiera == m_pLastIdTipoLamiera &&
-            Idfreon == m_pLastFreon)
+        if (!newTableKey(m_pLastGeometriaLamiera, m_pLastIdTipoLamiera, m_pLastFreon, GeometriaLamiera,
+                         IdTipoLamiera, Idfreon))
             return;
-        m_pLastGeometriaLamiera = GeometriaLamiera;
-        m_pLastIdTipoLamiera = IdTipoLamiera;
-        m_pLastFreon = Idfreon;
-        if (GeometriaLamiera.empty() || IdTipoLamiera < 2) return;
-        AT;
-        setTipoFromCode(IdTipoLamiera);
-        AT;
-        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
         auto rs = g_Conn->open(
             "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=? AND IFreon=?) ORDER BY [Nlamiere];",
             {Variant(GeometriaLamiera), Variant(TipoLamiera), Variant(Idfreon)}, CursorType::Dynamic);

@@ -238,6 +238,8 @@ private:
     std::vector<double> m_SurrD0, m_SurrD1, m_SurrDiffmin;
     double m_TcMin = 0, m_TcMax = 0, m_TeMin = 0, m_TeMax = 0;
 
+    bool newTableKey(std::string& lastName, std::int32_t& lastKind, std::int32_t& lastFreon,
+                     const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera, std::int32_t Idfreon);
     std::string m_pLastGeometriaLamiera;
     std::int32_t m_pLastIdTipoLamiera = 0, m_pLastFreon = 0;
     std::string m_fLastGeometriaLamiera;
