@@ -12,7 +12,7 @@
 #include "host/archive/archive_builder.h"
 #include "host/db/connections.h"
 #include "module/archive/CGlobale.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 namespace {
 
@@ -92,9 +92,9 @@ sqlite3* open_raw() {
 
 // The module's side: CGlobale on the current archive.
 struct Module {
-    Module() { module::g_Conn = db::open_sqlite(archive_path()); }
-    ~Module() { module::g_Conn.reset(); }
-    module::CGlobale g;
+    Module() { context->current = db::open_sqlite(archive_path()); }
+    module::ModuleContextPtr context = std::make_shared<module::ModuleContext>();
+    module::CGlobale g{context};
 };
 
 void BM_RawModelsOfASeries(benchmark::State& state) {

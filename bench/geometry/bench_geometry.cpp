@@ -8,7 +8,7 @@
 #include "host/db/connections.h"
 #include "host/measures/measure_service.h"
 #include "module/geometry/CGeometriaLamiera.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 namespace {
 
@@ -17,10 +17,11 @@ using lamiere::module::MemoryGrid;
 
 struct Services {
     Services() {
-        lamiere::module::g_Core = std::make_shared<lamiere::host::HostCore>(box);
-        lamiere::module::g_Measure = std::make_shared<lamiere::host::MeasureService>();
+        context->core = std::make_shared<lamiere::host::HostCore>(box);
+        context->measure = std::make_shared<lamiere::host::MeasureService>();
     }
     lamiere::host::RecordingMessageBox box;
+    lamiere::module::ModuleContextPtr context = std::make_shared<lamiere::module::ModuleContext>();
 };
 
 Services& services() {
@@ -31,7 +32,7 @@ Services& services() {
 // A geometry with the delivered table shape: six parameter rows and six superheat rows, loaded
 // through its own loader from an in-memory archive.
 std::shared_ptr<CGeometriaLamiera> geometry_with_table() {
-    services();
+    auto& context = services().context;
     static auto conn = [] {
         auto c = lamiere::db::open_sqlite(":memory:", true);
         c->execute("CREATE TABLE Tbl_TabellaParametri (Descrizione TEXT, Ifreon INTEGER, Nlamiere DOUBLE PRECISION, "
@@ -50,8 +51,8 @@ std::shared_ptr<CGeometriaLamiera> geometry_with_table() {
         }
         return c;
     }();
-    lamiere::module::g_Conn = conn;
-    auto g = std::make_shared<CGeometriaLamiera>();
+    context->current = conn;
+    auto g = std::make_shared<CGeometriaLamiera>(context);
     g->LoadParametriGeometriaLamiera("B", 4, 103);
     for (std::int16_t k = 1; k <= 12; ++k) g->setFattoriResa(k, 1000.0 / k);
     return g;

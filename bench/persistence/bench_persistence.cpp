@@ -20,7 +20,7 @@ struct World {
         archives.createCurrent();
         module = std::make_unique<test::StartedModule>(archives);
         if (!module->start()) throw std::runtime_error("module did not start");
-        ex = std::make_shared<CScambiatoreLamiere>();
+        ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, 1, 2, 14);
         ex->LoadFattoriScambiatoreLamiere(0, 1, 2, 14, 101);
         pugi::xml_document doc;

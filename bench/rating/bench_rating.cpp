@@ -55,7 +55,7 @@ struct Duty {
 const Duty kDuties[] = {{4, 1, 1, 1, 1}, {21, 1, 2, 3, 103}, {54, 2, 5, 4, 103}};
 
 std::shared_ptr<CScambiatoreLamiere> prepared(const Duty& d) {
-    auto ex = std::make_shared<CScambiatoreLamiere>();
+    auto ex = std::make_shared<CScambiatoreLamiere>(world().module->ctx());
     ex->LoadScambiatoreLamiere(0, d.maker, d.series, d.model);
     if (d.typology == 1) {
         ex->TempIngresso(1)->setValue(60, "°C");

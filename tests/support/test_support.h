@@ -82,6 +82,8 @@ public:
     ~StartedModule();
     /// Runs InitializeEx; the result is what the module answered.
     bool start();
+    /// The module's context: what objects made outside the class factory work with.
+    const module::ModuleContextPtr& ctx() const { return init->context(); }
     host::RecordingMessageBox box;
     std::shared_ptr<host::HostCore> core;
     std::shared_ptr<host::ConnectionInfo> standard, customer;

@@ -7,35 +7,11 @@
 #include "module/shell/macro_guard.h"
 #include "module/util/catalogue_name.h"
 #include "module/shell/write_transaction.h"
-#include "module/shell/module_state.h"
+#include "module/shell/new_id.h"
 
 namespace lamiere::module {
 
-namespace {
-
-// A shared server archive may have other users adding at the same moment: an insert whose id
-// was taken in between changes nothing (the key refuses it) and is tried again with the next id.
-// Each round sees at least one other writer's row committed, so the rounds are bounded by the
-// number of writers; the limit only guards against a key that never frees up.
-constexpr int kMaxInsertRounds = 1000;
-
-IConnection& current() {
-    if (!g_Conn)
-        throw DatabaseError(g_CustomerProblem.empty() ? std::string("Operation is not allowed when the object is closed")
-                                                      : "The CUSTOMER archive is not available: " + g_CustomerProblem);
-    return *g_Conn;
-}
-
-std::shared_ptr<ICoreUtilities> utilities() {
-    auto util = g_Core ? std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DUDERED.CoreUtilities"))
-                       : nullptr;
-    if (!util) throw std::runtime_error("ActiveX component can't create object");
-    return util;
-}
-
-}  // namespace
-
-CGlobale::CGlobale() {
+CGlobale::CGlobale(ModuleContextPtr context) : m_ctx(std::move(context)) {
     defineProperty("ObjectType", [this](const Args&) { return Variant(ObjectType()); });
     defineMethod("GetLastError", [this](Args&) { return Variant(GetLastError()); });
     defineMethod("SetArchivio", [this](Args& a) { return Variant(SetArchivio(a.at(0).toInt())); });
@@ -73,17 +49,17 @@ CGlobale::CGlobale() {
 }
 
 std::string CGlobale::SetArchivio(std::int32_t Arc) {
-    ErrorTrap trap("CGlobale.SetArchivio");
+    ErrorTrap trap(*m_ctx, "CGlobale.SetArchivio");
     std::string result;
     try {
         AT;
         if (Arc == 0) {
-            g_Conn = g_ConnStandard;
+            m_ctx->current = m_ctx->connection(Archive::Standard);
             result = "STANDARD";
         } else {
             // A CUSTOMER archive that is not there must not leave the STANDARD one current.
-            g_Conn.reset();
-            g_Conn = customer_connection();
+            m_ctx->current.reset();
+            m_ctx->current = m_ctx->customer();
             result = "CLIENTE";
         }
     } catch (...) {
@@ -109,7 +85,7 @@ DatoListPtr CGlobale::RicavaLista(const std::string& sql, const Args& params) {
 
 // Lists follow the key, or the plate count for models, the same on both engines.
 DatoListPtr CGlobale::ListaTipologie() {
-    ErrorTrap trap("CGlobale.ListaTipologie");
+    ErrorTrap trap(*m_ctx, "CGlobale.ListaTipologie");
     DatoListPtr result = std::make_shared<DatoList>();
     try {
         AT;
@@ -123,7 +99,7 @@ DatoListPtr CGlobale::ListaTipologie() {
 }
 
 DatoListPtr CGlobale::ListaCostruttori() {
-    ErrorTrap trap("CGlobale.ListaCostruttori");
+    ErrorTrap trap(*m_ctx, "CGlobale.ListaCostruttori");
     DatoListPtr result = std::make_shared<DatoList>();
     try {
         AT;
@@ -137,7 +113,7 @@ DatoListPtr CGlobale::ListaCostruttori() {
 }
 
 DatoListPtr CGlobale::ListaSerie(const std::string& IdBuilder, std::int32_t Tipologia) {
-    ErrorTrap trap("CGlobale.ListaSerie");
+    ErrorTrap trap(*m_ctx, "CGlobale.ListaSerie");
     DatoListPtr result = std::make_shared<DatoList>();
     try {
         AT;
@@ -157,7 +133,7 @@ DatoListPtr CGlobale::ListaSerie(const std::string& IdBuilder, std::int32_t Tipo
 }
 
 DatoListPtr CGlobale::ListaModelliScambiatori(std::int32_t IdSerie, std::int32_t idTipologia) {
-    ErrorTrap trap("CGlobale.ListaModelliScambiatori");
+    ErrorTrap trap(*m_ctx, "CGlobale.ListaModelliScambiatori");
     DatoListPtr result = std::make_shared<DatoList>();
     try {
         AT;
@@ -178,7 +154,7 @@ DatoListPtr CGlobale::ListaModelliScambiatori(std::int32_t IdSerie, std::int32_t
 }
 
 DatoListPtr CGlobale::ListaGoemetrie(std::int32_t IdSerie, const std::string& Tipologia) {
-    ErrorTrap trap("CGlobale.ListaGoemetrie");
+    ErrorTrap trap(*m_ctx, "CGlobale.ListaGoemetrie");
     DatoListPtr result = std::make_shared<DatoList>();
     try {
         AT;
@@ -206,39 +182,19 @@ DatoListPtr CGlobale::ListaGoemetrie(std::int32_t IdSerie, const std::string& Ti
     return result;
 }
 
-std::int32_t CGlobale::newId(const std::string& table, const std::string& column) {
-    // Errors ignored: a failed look-up leaves the first id.
-    try {
-        auto rs = current().open("SELECT MAX(" + column + ") AS M FROM " + table, {}, CursorType::ForwardOnly);
-        if (rs->eof()) return 1;
-        const Variant& m = rs->field("M");
-        return m.isNull() ? 1 : m.toInt() + 1;
-    } catch (const std::exception&) {
-        return 1;
-    }
-}
-
 std::int32_t CGlobale::AddCostr(const std::string& newName) {
-    ErrorTrap trap("CGlobale.AddCostr");
+    ErrorTrap trap(*m_ctx, "CGlobale.AddCostr");
     std::int32_t result = 0;
     try {
-        refuse_writes_during_macro("AddCostr");
+        refuse_writes_during_macro(*m_ctx, "AddCostr");
         check_catalogue_name(newName, "manufacturer");
-        for (int round = 0;; ++round) {
-            AT;
-            auto rs = current().open("SELECT * FROM Tbl_Costruttori WHERE Costruttore = ?;", {newName},
-                                     CursorType::ForwardOnly);
-            if (!rs->eof()) return -1;
-            rs->close();
-            AT;
-            std::int32_t id = newId("Tbl_Costruttori", "IdCostruttore");
-            AT;
-            if (current().execute("INSERT INTO Tbl_Costruttori (IdCostruttore, Costruttore) VALUES (?, ?) "
-                                  "ON CONFLICT DO NOTHING",
-                                  {id, newName}) == 1)
-                return result = id;
-            if (round >= kMaxInsertRounds) throw DatabaseError("No free manufacturer id could be taken");
-        }
+        AT;
+        auto rs = current().open("SELECT * FROM Tbl_Costruttori WHERE Costruttore = ?;", {newName},
+                                 CursorType::ForwardOnly);
+        if (!rs->eof()) return -1;
+        rs->close();
+        AT;
+        result = insert_with_new_id(current(), "Tbl_Costruttori", "IdCostruttore", {{"Costruttore", Variant(newName)}});
     } catch (...) {
         trap.report();
     }
@@ -246,30 +202,22 @@ std::int32_t CGlobale::AddCostr(const std::string& newName) {
 }
 
 std::int32_t CGlobale::addSerie(const std::string& newName, std::int32_t IdCostr, std::int32_t Tipologia) {
-    ErrorTrap trap("CGlobale.addSerie");
+    ErrorTrap trap(*m_ctx, "CGlobale.addSerie");
     std::int32_t result = 0;
     try {
-        refuse_writes_during_macro("addSerie");
+        refuse_writes_during_macro(*m_ctx, "addSerie");
         check_catalogue_name(newName, "series");
-        for (int round = 0;; ++round) {
-            AT;
-            auto rs = current().open("SELECT * FROM Tbl_Serie WHERE Serie = ? AND IdCostruttore= ?;",
-                                     {newName, IdCostr}, CursorType::ForwardOnly);
-            if (!rs->eof()) {
-                result = rs->field("IdSerie").toInt();
-                break;
-            }
+        AT;
+        auto rs = current().open("SELECT * FROM Tbl_Serie WHERE Serie = ? AND IdCostruttore= ?;", {newName, IdCostr},
+                                 CursorType::ForwardOnly);
+        if (!rs->eof()) {
+            result = rs->field("IdSerie").toInt();
+            rs->close();
+        } else {
             rs->close();
             AT;
-            std::int32_t id = newId("Tbl_Serie", "IdSerie");
-            AT;
-            if (current().execute("INSERT INTO Tbl_Serie (IdSerie, Serie, IdCostruttore) VALUES (?, ?, ?) "
-                                  "ON CONFLICT DO NOTHING",
-                                  {id, newName, IdCostr}) == 1) {
-                result = id;
-                break;
-            }
-            if (round >= kMaxInsertRounds) throw DatabaseError("No free series id could be taken");
+            result = insert_with_new_id(current(), "Tbl_Serie", "IdSerie",
+                                        {{"Serie", Variant(newName)}, {"IdCostruttore", Variant(IdCostr)}});
         }
         AT;
         auto link = current().open("SELECT * FROM Tbl_RelazioneSerieTipologia WHERE IdSerie = ? AND IdTipologia= ?;",
@@ -290,31 +238,25 @@ std::int32_t CGlobale::addSerie(const std::string& newName, std::int32_t IdCostr
 }
 
 std::int32_t CGlobale::addModel(const std::string& newName, std::int32_t IdSerie, std::int32_t Tipologia) {
-    ErrorTrap trap("CGlobale.addModel");
+    ErrorTrap trap(*m_ctx, "CGlobale.addModel");
     std::int32_t result = 0;
     try {
-        refuse_writes_during_macro("addModel");
+        refuse_writes_during_macro(*m_ctx, "addModel");
         check_catalogue_name(newName, "model");
         AT;
-        auto util = utilities();
-        for (int round = 0;; ++round) {
-            AT;
-            auto rs = current().open("SELECT * FROM Tbl_Lamiere WHERE Description = ? AND IdSerie= ? AND IdTipo=?;",
-                                     {newName, IdSerie, Tipologia}, CursorType::ForwardOnly);
-            if (!rs->eof()) return result = rs->field("IDEvPlate").toInt();
-            rs->close();
-            AT;
-            std::int32_t id = newId("Tbl_Lamiere", "IDEvPlate");
-            AT;
-            std::string uid = util->CreateGUID();
-            AT;
-            if (current().execute("INSERT INTO Tbl_Lamiere (IDEvPlate, Description, IdSerie, IdTipo, PlateUID, "
-                                  "PlateNumber, NumberOfPassagesP, NumberofPassagesS, IdGeometriaLamiera, UsaScript) "
-                                  "VALUES (?, ?, ?, ?, ?, 1, 1, 1, -1, 0) ON CONFLICT DO NOTHING",
-                                  {id, newName, IdSerie, Tipologia, uid}) == 1)
-                return result = id;
-            if (round >= kMaxInsertRounds) throw DatabaseError("No free model id could be taken");
-        }
+        auto util = m_ctx->utilities();
+        AT;
+        auto rs = current().open("SELECT * FROM Tbl_Lamiere WHERE Description = ? AND IdSerie= ? AND IdTipo=?;",
+                                 {newName, IdSerie, Tipologia}, CursorType::ForwardOnly);
+        if (!rs->eof()) return result = rs->field("IDEvPlate").toInt();
+        rs->close();
+        AT;
+        result = insert_with_new_id(current(), "Tbl_Lamiere", "IDEvPlate",
+                                    {{"Description", Variant(newName)}, {"IdSerie", Variant(IdSerie)},
+                                     {"IdTipo", Variant(Tipologia)}, {"PlateUID", Variant(util->CreateGUID())},
+                                     {"PlateNumber", Variant(1)}, {"NumberOfPassagesP", Variant(1)},
+                                     {"NumberofPassagesS", Variant(1)}, {"IdGeometriaLamiera", Variant(-1)},
+                                     {"UsaScript", Variant(0)}});
     } catch (...) {
         trap.report();
     }
@@ -322,9 +264,9 @@ std::int32_t CGlobale::addModel(const std::string& newName, std::int32_t IdSerie
 }
 
 void CGlobale::renameSerie(std::int32_t IdSerie, const std::string& newName) {
-    ErrorTrap trap("CGlobale.renameSerie");
+    ErrorTrap trap(*m_ctx, "CGlobale.renameSerie");
     try {
-        refuse_writes_during_macro("renameSerie");
+        refuse_writes_during_macro(*m_ctx, "renameSerie");
         check_catalogue_name(newName, "series");
         AT;
         current().execute("UPDATE Tbl_Serie SET Serie = ? WHERE IdSerie = ?", {newName, IdSerie});
@@ -334,9 +276,9 @@ void CGlobale::renameSerie(std::int32_t IdSerie, const std::string& newName) {
 }
 
 void CGlobale::DelSerie(std::int32_t IdSerie, std::int32_t Tipologia) {
-    ErrorTrap trap("CGlobale.DelSerie");
+    ErrorTrap trap(*m_ctx, "CGlobale.DelSerie");
     try {
-        refuse_writes_during_macro("DelSerie");
+        refuse_writes_during_macro(*m_ctx, "DelSerie");
         AT;
         run_as_unit(current(), [&] {
             deleteSerie(IdSerie, Tipologia);
@@ -361,9 +303,9 @@ void CGlobale::deleteSerie(std::int32_t IdSerie, std::int32_t Tipologia) {
 }
 
 void CGlobale::DelCostruttore(std::int32_t idCostruttore, std::int32_t Tipologia) {
-    ErrorTrap trap("CGlobale.DelCostruttore");
+    ErrorTrap trap(*m_ctx, "CGlobale.DelCostruttore");
     try {
-        refuse_writes_during_macro("DelCostruttore");
+        refuse_writes_during_macro(*m_ctx, "DelCostruttore");
         AT;
         run_as_unit(current(), [&] {
             std::vector<std::int32_t> series;
@@ -386,9 +328,9 @@ void CGlobale::DelCostruttore(std::int32_t idCostruttore, std::int32_t Tipologia
 }
 
 void CGlobale::DelModello(std::int32_t IdModello) {
-    ErrorTrap trap("CGlobale.DelModello");
+    ErrorTrap trap(*m_ctx, "CGlobale.DelModello");
     try {
-        refuse_writes_during_macro("DelModello");
+        refuse_writes_during_macro(*m_ctx, "DelModello");
         AT;
         current().execute("DELETE FROM Tbl_Lamiere WHERE (IDEvPlate=?)", {IdModello});
     } catch (...) {

@@ -1,17 +1,18 @@
 #pragma once
 // The catalogue of the current archive: typologies, manufacturers, series, models and plate
-// geometries listed, added, renamed and deleted. Every call works on g_Conn, the archive chosen
-// last with SetArchivio.
+// geometries listed, added, renamed and deleted. Every call works on the context's current
+// archive: the one chosen last with SetArchivio.
 #include <cstdint>
 #include <string>
 
 #include "hostapi/host.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
 class CGlobale final : public Dispatch {
 public:
-    CGlobale();
+    explicit CGlobale(ModuleContextPtr context);
 
     /// The object's last-error text (no operation fills it).
     std::string GetLastError() const { return m_LastError; }
@@ -52,10 +53,10 @@ public:
 
 private:
     DatoListPtr RicavaLista(const std::string& sql, const Args& params = {});
-    /// Maximum of the key column plus one; 1 for an empty table.
-    std::int32_t newId(const std::string& table, const std::string& column);
+    IConnection& current() const { return m_ctx->currentArchive(); }
     void deleteSerie(std::int32_t IdSerie, std::int32_t Tipologia);
 
+    ModuleContextPtr m_ctx;
     std::string m_LastError;
     std::string m_SqlTipologie, m_SqlCostruttori, m_SqlSerie, m_SqlModelli;
 };

@@ -9,7 +9,7 @@
 #include "module/shell/core_interface.h"
 #include "module/shell/error_trap.h"
 #include "module/shell/languages.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
@@ -109,79 +109,33 @@ ArchiveProblem archive_problem(IConnection& conn, const IConnectionInfo& info, c
 }
 
 bool CInit::InitializeEx(const HostContextPtr& context) {
-    ErrorTrap trap("CInit.IModuleInterface200_InitializeEx");
+    ErrorTrap trap(*m_ctx, "CInit.IModuleInterface200_InitializeEx");
     bool result = false;
     try {
         AT;
-        g_Host = context;
-        std::string dataPath = context->DataPath();
-        std::string binaryPath = context->BinaryPath();
-        g_DataPath = dataPath;
+        m_ctx->host = context;
+        m_ctx->dataPath = context->DataPath();
         AT;
-        g_Core = context->Core();
+        m_ctx->core = context->Core();
         AT;
-        g_Measure = g_Core->getSM()->OroMeasure();
+        m_ctx->measure = m_ctx->core->getSM()->OroMeasure();
         AT;
-        g_CnInfoStandard = context->CnInfoStandard();
-        g_CnInfoCustomer = context->CnInfoCustomer();
-        AT;
-        prepareConnectionInfo(g_CnInfoStandard, "Standard_Lamiere.mdb", "Standard_Lamiere", dataPath);
-        AT;
-        prepareConnectionInfo(g_CnInfoCustomer, "Custom_Lamiere.mdb", "Custom_Lamiere", dataPath);
-        AT;
-        g_CustomerProblem.clear();
-        if (!g_CnInfoStandard->InitConnection()) {
-            ShutDown();
-            return false;
-        }
-        const bool customerOpen = g_CnInfoCustomer->InitConnection();
-        AT;
-        g_ConnStandard = g_CnInfoStandard->Conn();
-        g_ConnCustomer = customerOpen ? g_CnInfoCustomer->Conn() : nullptr;
-        g_Conn = g_ConnStandard;
-        AT;
-        // An archive that cannot answer at all is named with its own reason, before the checks
-        // of its layout would call it merely out of date. Without the STANDARD archive nothing
-        // can be rated; without the CUSTOMER archive the delivered catalogue still can.
-        if (const ArchiveProblem standard = archive_problem(*g_ConnStandard, *g_CnInfoStandard, "STANDARD");
-            !standard.sentence.empty()) {
-            show_message(standard.sentence);
-            ShutDown();
-            return false;
-        }
-        const ArchiveProblem customer =
-            customerOpen ? archive_problem(*g_ConnCustomer, *g_CnInfoCustomer, "CUSTOMER")
-                         : ArchiveProblem{DatabaseProblem::Unreachable,
-                                          "The CUSTOMER archive (" + archive_location(*g_CnInfoCustomer) + ") cannot be opened."};
-        if (!customer.sentence.empty()) {
-            g_CustomerProblem = customer.sentence;
-            // A read-only CUSTOMER archive is still read; anything else is left closed.
-            const bool readable = customer.kind == DatabaseProblem::ReadOnly;
-            if (!readable) g_ConnCustomer.reset();
-            show_message(customer.sentence + " The STANDARD archive is open; " +
-                         (readable ? "the CUSTOMER archive is read but not written." : "the CUSTOMER archive is not."));
-        }
+        if (!openArchives(m_ctx->dataPath)) return false;
         AT;
         if (!CheckGuid()) {
-            show_message(kUpdateFailed);
+            m_ctx->show(kUpdateFailed);
             return false;
         }
         AT;
         if (!CheckTables()) {
-            show_message(kUpdateFailed);
+            m_ctx->show(kUpdateFailed);
             return false;
         }
         AT;
-        g_Scripting = g_Core->CreateObject("DUDERED.CScriptingSys");
-        g_ModulePath = join_path(binaryPath, "Lamiere") + kPathSeparator;
-        g_LangPrefix = "xLang";
-        AT;
-        ConfigureLanguage(0, g_CnInfoStandard);
-        AT;
-        if (g_ConnCustomer) ConfigureLanguage(1, g_CnInfoCustomer);
+        loadScriptingAndTexts(context->BinaryPath());
         result = true;
         AT;
-        context->InitializeModule(std::make_shared<CoreInterface>());
+        context->InitializeModule(std::make_shared<CoreInterface>(m_ctx));
         return true;
     } catch (...) {
         trap.report();
@@ -189,12 +143,60 @@ bool CInit::InitializeEx(const HostContextPtr& context) {
     return result;
 }
 
+bool CInit::openArchives(const std::string& dataPath) {
+    auto& c = *m_ctx;
+    c.cnInfoStandard = c.host->CnInfoStandard();
+    c.cnInfoCustomer = c.host->CnInfoCustomer();
+    prepareConnectionInfo(c.cnInfoStandard, "Standard_Lamiere.mdb", "Standard_Lamiere", dataPath);
+    prepareConnectionInfo(c.cnInfoCustomer, "Custom_Lamiere.mdb", "Custom_Lamiere", dataPath);
+    c.customerProblem.clear();
+    if (!c.cnInfoStandard->InitConnection()) {
+        ShutDown();
+        return false;
+    }
+    const bool customerOpen = c.cnInfoCustomer->InitConnection();
+    c.connStandard = c.cnInfoStandard->Conn();
+    c.connCustomer = customerOpen ? c.cnInfoCustomer->Conn() : nullptr;
+    c.current = c.connStandard;
+    // An archive that cannot answer at all is named with its own reason, before the checks of its
+    // layout would call it merely out of date. Without the STANDARD archive nothing can be rated;
+    // without the CUSTOMER archive the delivered catalogue still can.
+    if (const ArchiveProblem standard = archive_problem(*c.connStandard, *c.cnInfoStandard, "STANDARD");
+        !standard.sentence.empty()) {
+        c.show(standard.sentence);
+        ShutDown();
+        return false;
+    }
+    const ArchiveProblem customer =
+        customerOpen ? archive_problem(*c.connCustomer, *c.cnInfoCustomer, "CUSTOMER")
+                     : ArchiveProblem{DatabaseProblem::Unreachable,
+                                      "The CUSTOMER archive (" + archive_location(*c.cnInfoCustomer) + ") cannot be opened."};
+    if (!customer.sentence.empty()) {
+        c.customerProblem = customer.sentence;
+        // A read-only CUSTOMER archive is still read; anything else is left closed.
+        const bool readable = customer.kind == DatabaseProblem::ReadOnly;
+        if (!readable) c.connCustomer.reset();
+        c.show(customer.sentence + " The STANDARD archive is open; " +
+               (readable ? "the CUSTOMER archive is read but not written." : "the CUSTOMER archive is not."));
+    }
+    return true;
+}
+
+void CInit::loadScriptingAndTexts(const std::string& binaryPath) {
+    auto& c = *m_ctx;
+    c.scripting = c.core->CreateObject("DUDERED.CScriptingSys");
+    c.modulePath = join_path(binaryPath, "Lamiere") + kPathSeparator;
+    c.langPrefix = "xLang";
+    ConfigureLanguage(c, 0, c.cnInfoStandard);
+    if (c.connCustomer) ConfigureLanguage(c, 1, c.cnInfoCustomer);
+}
+
 bool CInit::Validate() {
-    ErrorTrap trap("CInit.IModuleInterface200_Validate");
+    ErrorTrap trap(*m_ctx, "CInit.IModuleInterface200_Validate");
     bool result = true;
     try {
         AT;
-        if (!g_Core || !g_Core->Module("THERMOLIB")) result = false;
+        if (!m_ctx->core || !m_ctx->core->Module("THERMOLIB")) result = false;
     } catch (...) {
         trap.report();
     }
@@ -202,32 +204,33 @@ bool CInit::Validate() {
 }
 
 void CInit::ShutDown() {
-    ErrorTrap trap("CInit.IModuleInterface200_ShutDown");
+    ErrorTrap trap(*m_ctx, "CInit.IModuleInterface200_ShutDown");
     try {
         AT;
-        if (g_Scripting) {
-            if (g_Scripting->hasMember("RemoveExtensions")) g_Scripting->call("RemoveExtensions");
-            g_Scripting.reset();
+        if (m_ctx->scripting) {
+            if (m_ctx->scripting->hasMember("RemoveExtensions")) m_ctx->scripting->call("RemoveExtensions");
+            m_ctx->scripting.reset();
         }
         AT;
-        ReleaseLanguages();
+        ReleaseLanguages(*m_ctx);
         AT;
-        g_Measure.reset();
-        g_Core.reset();
-        g_Conn.reset();
+        m_ctx->measure.reset();
+        m_ctx->core.reset();
+        m_ctx->current.reset();
         AT;
-        if (g_ConnStandard) {
-            if (g_ConnStandard->isOpen()) g_ConnStandard->close();
-            g_ConnStandard.reset();
+        if (m_ctx->connStandard) {
+            if (m_ctx->connStandard->isOpen()) m_ctx->connStandard->close();
+            m_ctx->connStandard.reset();
         }
         AT;
-        if (g_ConnCustomer) {
-            if (g_ConnCustomer->isOpen()) g_ConnCustomer->close();
-            g_ConnCustomer.reset();
+        if (m_ctx->connCustomer) {
+            if (m_ctx->connCustomer->isOpen()) m_ctx->connCustomer->close();
+            m_ctx->connCustomer.reset();
         }
-        g_CnInfoStandard.reset();
-        g_CnInfoCustomer.reset();
-        g_Host.reset();
+        m_ctx->cnInfoStandard.reset();
+        m_ctx->cnInfoCustomer.reset();
+        m_ctx->customerProblem.clear();
+        m_ctx->host.reset();
     } catch (...) {
         trap.report();
     }
@@ -235,11 +238,11 @@ void CInit::ShutDown() {
 
 ConnectionPtr CInit::InitConnection(const ConnectionInfoPtr& Params, const std::string& DatabaseName,
                                     const std::string& DefaultPath) {
-    ErrorTrap trap("CInit.InitConnection");
+    ErrorTrap trap(*m_ctx, "CInit.InitConnection");
     ConnectionPtr result;
     try {
         AT;
-        auto opener = std::dynamic_pointer_cast<IConnectionOpener>(g_Core->CreateObject("ADODB.Connection"));
+        auto opener = std::dynamic_pointer_cast<IConnectionOpener>(m_ctx->core->CreateObject("ADODB.Connection"));
         if (!opener) throw std::runtime_error("ActiveX component can't create object");
         if (!Params) {
             AT;
@@ -269,12 +272,12 @@ ConnectionPtr CInit::InitConnection(const ConnectionInfoPtr& Params, const std::
 }
 
 CGlobale& CInit::globale() {
-    if (!m_Globale) m_Globale = std::make_shared<CGlobale>();
+    if (!m_Globale) m_Globale = std::make_shared<CGlobale>(m_ctx);
     return *m_Globale;
 }
 
 std::int32_t CInit::AggiungiCostruttore(const std::string& newName, std::int32_t Archivio) {
-    ErrorTrap trap("CInit.AggiungiCostruttore");
+    ErrorTrap trap(*m_ctx, "CInit.AggiungiCostruttore");
     std::int32_t result = 0;
     try {
         AT;
@@ -289,7 +292,7 @@ std::int32_t CInit::AggiungiCostruttore(const std::string& newName, std::int32_t
 
 std::int32_t CInit::AggiungiSerie(const std::string& newName, std::int32_t Archivio, std::int32_t IdCostr,
                                   std::int32_t Tipologia) {
-    ErrorTrap trap("CInit.AggiungiSerie");
+    ErrorTrap trap(*m_ctx, "CInit.AggiungiSerie");
     std::int32_t result = 0;
     try {
         AT;
@@ -304,7 +307,7 @@ std::int32_t CInit::AggiungiSerie(const std::string& newName, std::int32_t Archi
 
 std::int32_t CInit::AggiungiModello(const std::string& newName, std::int32_t Archivio, std::int32_t IdSerie,
                                     std::int32_t Tipologia) {
-    ErrorTrap trap("CInit.AggiungiModello");
+    ErrorTrap trap(*m_ctx, "CInit.AggiungiModello");
     std::int32_t result = 0;
     try {
         AT;

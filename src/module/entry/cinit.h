@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostapi/host.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
@@ -26,6 +27,8 @@ public:
     bool Validate() override;
     void ShutDown() override;
     std::string ObjectType() const { return "LAMIERE.CInit"; }
+    /// What the module knows once started; every object the factory creates shares it.
+    const ModuleContextPtr& context() const { return m_ctx; }
 
     /// Opens an archive from a parameter set with the connection-info keys; nothing on failure.
     ConnectionPtr InitConnection(const ConnectionInfoPtr& Params, const std::string& DatabaseName,
@@ -46,6 +49,14 @@ public:
     void ControllaTabellaParametriSurriscaldamento();
 
 private:
+    /// Opens both archives and checks that they answer; false when the STANDARD one cannot serve
+    /// (the module is shut down then). A CUSTOMER archive that cannot serve is left closed, or
+    /// read-only, with the reason kept in the context.
+    bool openArchives(const std::string& dataPath);
+    /// The scripting system and the texts of both archives.
+    void loadScriptingAndTexts(const std::string& binaryPath);
+
+    ModuleContextPtr m_ctx = std::make_shared<ModuleContext>();
     /// The catalogue object of the commands, made on first use.
     CGlobale& globale();
     std::shared_ptr<CGlobale> m_Globale;

@@ -15,13 +15,13 @@ namespace lamiere::module {
 std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::classes() {
     static std::vector<std::pair<std::string, Creator>> list = {
         // CSCAMBIATORELAMIERE
-        {"CSCAMBIATORELAMIERE", [] { return std::make_shared<CScambiatoreLamiere>(); }},
+        {"CSCAMBIATORELAMIERE", [](const ModuleContextPtr& c) { return std::make_shared<CScambiatoreLamiere>(c); }},
 
         // CGEOMETRIALAMIERA
-        {"CGEOMETRIALAMIERA", [] { return std::make_shared<CGeometriaLamiera>(); }},
+        {"CGEOMETRIALAMIERA", [](const ModuleContextPtr& c) { return std::make_shared<CGeometriaLamiera>(c); }},
 
         // CGLOBALE
-        {"CGLOBALE", [] { return std::make_shared<CGlobale>(); }},
+        {"CGLOBALE", [](const ModuleContextPtr& c) { return std::make_shared<CGlobale>(c); }},
 
     };
     return list;

@@ -6,26 +6,15 @@
 #include "module/entry/cinit.h"
 #include "module/shell/error_trap.h"
 #include "module/shell/write_transaction.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
 namespace {
 constexpr int kInteger = 3, kDouble = 5, kText = 202;
 
-std::shared_ptr<ICoreUtilities> utilities() {
-    return std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DudEred.CoreUtilities"));
-}
-
-// True when the statement could be opened: the table exists.
-bool table_opens(IConnection& c, const std::string& sql) {
-    try {
-        auto rs = c.open(sql);
-        rs->close();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+std::shared_ptr<ICoreUtilities> utilities(const ModuleContext& context) {
+    return std::dynamic_pointer_cast<ICoreUtilities>(context.core->CreateObject("DudEred.CoreUtilities"));
 }
 
 struct ColumnSpec {
@@ -36,8 +25,8 @@ struct ColumnSpec {
     Variant defaultValue;
 };
 
-void build_table(const ConnectionInfoPtr& info, const std::string& table, const std::vector<ColumnSpec>& columns) {
-    auto builder = std::dynamic_pointer_cast<ITableBuilder>(g_Core->CreateObject("DUDERED.CDBTABLE"));
+void build_table(const ModuleContext& context, const ConnectionInfoPtr& info, const std::string& table, const std::vector<ColumnSpec>& columns) {
+    auto builder = std::dynamic_pointer_cast<ITableBuilder>(context.core->CreateObject("DUDERED.CDBTABLE"));
     if (!builder) return;
     builder->TableName(table);
     builder->DbConnInfo(info);
@@ -57,26 +46,26 @@ bool is_boolean_type(const std::string& declared) {
 }  // namespace
 
 namespace {
-bool customer_writable() { return g_ConnCustomer && g_CustomerProblem.empty(); }
+bool customer_writable(const ModuleContext& context) { return context.connCustomer && context.customerProblem.empty(); }
 }  // namespace
 
 bool CInit::CheckGuid() {
-    ErrorTrap trap("CInit.CheckGuid");
+    ErrorTrap trap(*m_ctx, "CInit.CheckGuid");
     bool result = false;
     try {
         AT;
-        auto util = utilities();
+        auto util = utilities(*m_ctx);
         if (!util) return false;
         result = true;
         AT;
-        result = util->CheckAndFixTable(g_CnInfoStandard, "Tbl_GeometrieLamiera", "PlateGeometryUID") && result;
+        result = util->CheckAndFixTable(m_ctx->cnInfoStandard, "Tbl_GeometrieLamiera", "PlateGeometryUID") && result;
         AT;
-        result = util->CheckAndFixTable(g_CnInfoStandard, "Tbl_Lamiere", "PlateUID") && result;
+        result = util->CheckAndFixTable(m_ctx->cnInfoStandard, "Tbl_Lamiere", "PlateUID") && result;
         AT;
-        if (customer_writable()) {
-            result = util->CheckAndFixTable(g_CnInfoCustomer, "Tbl_GeometrieLamiera", "PlateGeometryUID") && result;
+        if (customer_writable(*m_ctx)) {
+            result = util->CheckAndFixTable(m_ctx->cnInfoCustomer, "Tbl_GeometrieLamiera", "PlateGeometryUID") && result;
             AT;
-            result = util->CheckAndFixTable(g_CnInfoCustomer, "Tbl_Lamiere", "PlateUID") && result;
+            result = util->CheckAndFixTable(m_ctx->cnInfoCustomer, "Tbl_Lamiere", "PlateUID") && result;
         }
     } catch (...) {
         trap.report();
@@ -85,12 +74,12 @@ bool CInit::CheckGuid() {
 }
 
 void CInit::ControllaTabellaParametri() {
-    ErrorTrap trap("CInit.ControllaTabellaParametri");
+    ErrorTrap trap(*m_ctx, "CInit.ControllaTabellaParametri");
     try {
         AT;
-        if (table_opens(*g_CnInfoCustomer->Conn(), "SELECT * FROM [Tbl_TabellaParametri]")) return;
+        if (m_ctx->cnInfoCustomer->Conn()->hasTable("Tbl_TabellaParametri")) return;
         AT;
-        build_table(g_CnInfoCustomer, "Tbl_TabellaParametri",
+        build_table(*m_ctx, m_ctx->cnInfoCustomer, "Tbl_TabellaParametri",
                     {{"IdTableParametri", kInteger, true, 0, {}},
                      {"Descrizione", kText, false, 0, {}},
                      {"Ifreon", kInteger, false, 0, 0},
@@ -112,12 +101,12 @@ void CInit::ControllaTabellaParametri() {
 }
 
 void CInit::ControllaTabellaParametriSurriscaldamento() {
-    ErrorTrap trap("CInit.ControllaTabellaParametriSurriscaldamento");
+    ErrorTrap trap(*m_ctx, "CInit.ControllaTabellaParametriSurriscaldamento");
     try {
         AT;
-        if (table_opens(*g_CnInfoCustomer->Conn(), "SELECT * FROM [Tbl_TabellaSurriscaldamento]")) return;
+        if (m_ctx->cnInfoCustomer->Conn()->hasTable("Tbl_TabellaSurriscaldamento")) return;
         AT;
-        build_table(g_CnInfoCustomer, "Tbl_TabellaSurriscaldamento",
+        build_table(*m_ctx, m_ctx->cnInfoCustomer, "Tbl_TabellaSurriscaldamento",
                     {{"IdTableSurr", kInteger, true, 0, {}},
                      {"Descrizione", kText, false, 0, {}},
                      {"Ifreon", kInteger, false, 0, 0},
@@ -137,7 +126,7 @@ void CInit::ControllaTabellaParametriSurriscaldamento() {
 // back into the row they came from.
 bool CInit::probeFactorFlagsNeedConversion() {
     bool mark = false;
-    auto& c = *g_CnInfoCustomer->Conn();
+    auto& c = *m_ctx->cnInfoCustomer->Conn();
     bool hadRow = false;
     Variant keptPol, keptPolHp;
     // The probe writes and reads back inside a transaction that is always rolled back: a start
@@ -190,9 +179,9 @@ bool CInit::probeFactorFlagsNeedConversion() {
 }
 
 bool CInit::convertFactorFlags(ICoreUtilities& util) {
-    auto& c = *g_CnInfoCustomer->Conn();
-    bool ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPol2", kInteger, 0, 0);
-    ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPolHP2", kInteger, 0, 0) && ok;
+    auto& c = *m_ctx->cnInfoCustomer->Conn();
+    bool ok = util.CheckAndCreateColumn(m_ctx->cnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPol2", kInteger, 0, 0);
+    ok = util.CheckAndCreateColumn(m_ctx->cnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPolHP2", kInteger, 0, 0) && ok;
     if (!ok) return false;
     {
         auto rs = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
@@ -209,8 +198,8 @@ bool CInit::convertFactorFlags(ICoreUtilities& util) {
     }
     c.execute("ALTER TABLE [Tbl_FattoriScambiatori] DROP COLUMN [UsaPol]");
     c.execute("ALTER TABLE [Tbl_FattoriScambiatori] DROP COLUMN [UsaPolHP]");
-    ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPol", kInteger, 0, 0);
-    ok = util.CheckAndCreateColumn(g_CnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPolHP", kInteger, 0, 0) && ok;
+    ok = util.CheckAndCreateColumn(m_ctx->cnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPol", kInteger, 0, 0);
+    ok = util.CheckAndCreateColumn(m_ctx->cnInfoCustomer, "Tbl_FattoriScambiatori", "UsaPolHP", kInteger, 0, 0) && ok;
     {
         auto rs = c.open("SELECT * FROM [Tbl_FattoriScambiatori]");
         for (; !rs->eof(); rs->moveNext()) {
@@ -225,19 +214,19 @@ bool CInit::convertFactorFlags(ICoreUtilities& util) {
 }
 
 bool CInit::CheckTables() {
-    ErrorTrap trap("CInit.CheckTables");
+    ErrorTrap trap(*m_ctx, "CInit.CheckTables");
     bool result = false;
     try {
         AT;
-        auto util = utilities();
+        auto util = utilities(*m_ctx);
         if (!util) return false;
         AT;
         auto column = [&](const ConnectionInfoPtr& info, const char* table, const char* name, int type, int size,
                           const Variant& def) { return util->CheckAndCreateColumn(info, table, name, type, size, def); };
-        if (!customer_writable()) {
+        if (!customer_writable(*m_ctx)) {
             // The CUSTOMER archive is closed or read-only: only the STANDARD archive's layout is
             // brought up to date.
-            const auto& st = g_CnInfoStandard;
+            const auto& st = m_ctx->cnInfoStandard;
             std::string now = util->Date2DateDBSTR();
             result = true;
             for (auto [table, name, type, size, def] :
@@ -252,8 +241,8 @@ bool CInit::CheckTables() {
         }
         ControllaTabellaParametri();
         ControllaTabellaParametriSurriscaldamento();
-        const auto& cu = g_CnInfoCustomer;
-        const auto& st = g_CnInfoStandard;
+        const auto& cu = m_ctx->cnInfoCustomer;
+        const auto& st = m_ctx->cnInfoStandard;
         AT;
         // These additions do not decide whether the archive is usable.
         column(cu, "Tbl_TabellaParametri", "D0", kDouble, 0, 1.0);

@@ -8,7 +8,7 @@
 #include "module/shell/macro_guard.h"
 #include "module/util/catalogue_name.h"
 #include "module/shell/write_transaction.h"
-#include "module/shell/module_state.h"
+#include "module/shell/new_id.h"
 #include "module/util/number_text.h"
 
 namespace lamiere::module {
@@ -17,9 +17,9 @@ namespace {
 
 const char* const kOutOfRange = "Subscript out of range";
 
-MeasurePtr new_measure(const std::string& quantity, const std::string& unit) {
-    if (!g_Measure) throw std::runtime_error("Object variable not set: the measure service is not available");
-    auto m = g_Measure->create(quantity);
+MeasurePtr new_measure(const ModuleContext& context, const std::string& quantity, const std::string& unit) {
+    if (!context.measure) throw std::runtime_error("Object variable not set: the measure service is not available");
+    auto m = context.measure->create(quantity);
     if (!m) throw std::runtime_error("The measure service has no quantity '" + quantity + "'");
     m->setUnit(unit);
     m->setValue(0.0, unit);
@@ -52,20 +52,20 @@ void ignoring_errors(F&& f) {
 
 }  // namespace
 
-CGeometriaLamiera::CGeometriaLamiera() {
-    ErrorTrap trap("CGeometriaLamiera.Class_Initialize");
+CGeometriaLamiera::CGeometriaLamiera(ModuleContextPtr context) : m_ctx(std::move(context)) {
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.Class_Initialize");
     try {
         AT;
-        m_PlateSurface = new_measure("Surface", "m²");
+        m_PlateSurface = new_measure(*m_ctx, "Surface", "m²");
         AT;
-        m_PlateThickness = new_measure("Measure", "mm");
-        m_PlateLenght = new_measure("Measure", "mm");
-        m_PlateWidth = new_measure("Measure", "mm");
-        m_PlateChannel = new_measure("Measure", "mm");
+        m_PlateThickness = new_measure(*m_ctx, "Measure", "mm");
+        m_PlateLenght = new_measure(*m_ctx, "Measure", "mm");
+        m_PlateWidth = new_measure(*m_ctx, "Measure", "mm");
+        m_PlateChannel = new_measure(*m_ctx, "Measure", "mm");
         AT;
         for (int i = 0; i < 2; ++i) {
-            m_InletConnection[i] = new_measure("Measure", "mm");
-            m_OutletConnection[i] = new_measure("Measure", "mm");
+            m_InletConnection[i] = new_measure(*m_ctx, "Measure", "mm");
+            m_OutletConnection[i] = new_measure(*m_ctx, "Measure", "mm");
         }
     } catch (...) {
         trap.report();
@@ -74,7 +74,7 @@ CGeometriaLamiera::CGeometriaLamiera() {
 }
 
 MeasurePtr CGeometriaLamiera::InletConnection(std::int32_t vCircuito) const {
-    ErrorTrap trap("CGeometriaLamiera.InletConnection");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.InletConnection");
     try {
         AT;
         if (vCircuito < 1 || vCircuito > 2) throw std::out_of_range(kOutOfRange);
@@ -86,7 +86,7 @@ MeasurePtr CGeometriaLamiera::InletConnection(std::int32_t vCircuito) const {
 }
 
 MeasurePtr CGeometriaLamiera::OutletConnection(std::int32_t vCircuito) const {
-    ErrorTrap trap("CGeometriaLamiera.OutletConnection");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.OutletConnection");
     try {
         AT;
         if (vCircuito < 1 || vCircuito > 2) throw std::out_of_range(kOutOfRange);
@@ -98,7 +98,7 @@ MeasurePtr CGeometriaLamiera::OutletConnection(std::int32_t vCircuito) const {
 }
 
 double CGeometriaLamiera::FattoriResa(std::int16_t i) const {
-    ErrorTrap trap("CGeometriaLamiera.FattoriResa");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.FattoriResa");
     try {
         AT;
         if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
@@ -110,7 +110,7 @@ double CGeometriaLamiera::FattoriResa(std::int16_t i) const {
 }
 
 void CGeometriaLamiera::setFattoriResa(std::int16_t i, double v) {
-    ErrorTrap trap("CGeometriaLamiera.FattoriResa");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.FattoriResa");
     try {
         AT;
         if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
@@ -121,7 +121,7 @@ void CGeometriaLamiera::setFattoriResa(std::int16_t i, double v) {
 }
 
 double CGeometriaLamiera::B0(std::int32_t i) const {
-    ErrorTrap trap("CGeometriaLamiera.B0");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.B0");
     try {
         AT;
         if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
@@ -133,7 +133,7 @@ double CGeometriaLamiera::B0(std::int32_t i) const {
 }
 
 void CGeometriaLamiera::setB0(std::int32_t i, double v) {
-    ErrorTrap trap("CGeometriaLamiera.B0");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.B0");
     try {
         AT;
         if (i < 1 || i > 12) throw std::out_of_range(kOutOfRange);
@@ -144,7 +144,7 @@ void CGeometriaLamiera::setB0(std::int32_t i, double v) {
 }
 
 double CGeometriaLamiera::tableGet(const char* proc, Table t, std::int32_t i) const {
-    ErrorTrap trap(std::string("CGeometriaLamiera.") + proc);
+    ErrorTrap trap(*m_ctx, std::string("CGeometriaLamiera.") + proc);
     try {
         AT;
         const auto& a = this->*t;
@@ -157,7 +157,7 @@ double CGeometriaLamiera::tableGet(const char* proc, Table t, std::int32_t i) co
 }
 
 void CGeometriaLamiera::tableSet(const char* proc, Table t, std::int32_t i, double v) {
-    ErrorTrap trap(std::string("CGeometriaLamiera.") + proc);
+    ErrorTrap trap(*m_ctx, std::string("CGeometriaLamiera.") + proc);
     try {
         AT;
         auto& a = this->*t;
@@ -197,16 +197,56 @@ void CGeometriaLamiera::setTipoFromCode(std::int32_t IdTipoLamiera) {
     }
 }
 
+IConnection& CGeometriaLamiera::currentArchive() const {
+    if (!m_ctx->current) throw std::runtime_error("Object variable not set: no archive is open");
+    return *m_ctx->current;
+}
+
+namespace {
+/// Runs `call` on the context's current archive; no archive is reported as the call's failure.
+template <class Call>
+auto on_current(ModuleContext& context, IConnection* archive, const char* where, Call call) {
+    if (!archive) {
+        ErrorTrap trap(context, where);
+        trap.report("Object variable not set: no archive is open");
+        return decltype(call(*archive))();
+    }
+    return call(*archive);
+}
+}  // namespace
+
 void CGeometriaLamiera::LoadGeometriaLamiera(const Variant& IdGeometriaLamiera, std::int32_t IdTipoLamiera) {
-    ErrorTrap trap("CGeometriaLamiera.LoadGeometriaLamiera");
+    on_current(*m_ctx, m_ctx->current.get(), "CGeometriaLamiera.LoadGeometriaLamiera",
+               [&](IConnection& a) { LoadGeometriaLamiera(a, IdGeometriaLamiera, IdTipoLamiera); });
+}
+
+void CGeometriaLamiera::LoadFattoriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                                    std::int32_t Idfreon) {
+    on_current(*m_ctx, m_ctx->current.get(), "CGeometriaLamiera.LoadFattoriGeometriaLamiera",
+               [&](IConnection& a) { LoadFattoriGeometriaLamiera(a, GeometriaLamiera, IdTipoLamiera, Idfreon); });
+}
+
+void CGeometriaLamiera::LoadParametriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                                      std::int32_t Idfreon) {
+    on_current(*m_ctx, m_ctx->current.get(), "CGeometriaLamiera.LoadParametriGeometriaLamiera",
+               [&](IConnection& a) { LoadParametriGeometriaLamiera(a, GeometriaLamiera, IdTipoLamiera, Idfreon); });
+}
+
+std::int32_t CGeometriaLamiera::SalvaGeometria(std::int32_t IdSerie, bool Sovrascrivi) {
+    return on_current(*m_ctx, m_ctx->current.get(), "CGeometriaLamiera.SalvaGeometria",
+                      [&](IConnection& a) { return SalvaGeometria(a, IdSerie, Sovrascrivi); });
+}
+
+void CGeometriaLamiera::LoadGeometriaLamiera(IConnection& archive, const Variant& IdGeometriaLamiera,
+                                             std::int32_t IdTipoLamiera) {
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.LoadGeometriaLamiera");
     try {
         AT;
         setTipoFromCode(IdTipoLamiera);
         AT;
         auto id = id_parameter(IdGeometriaLamiera);
         AT;
-        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
-        auto rs = g_Conn->open("SELECT * From Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=? AND TipoLamiera=?;",
+        auto rs = archive.open("SELECT * From Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=? AND TipoLamiera=?;",
                                {id, Variant(TipoLamiera)}, CursorType::Dynamic);
         if (rs->eof()) {
             rs->close();
@@ -264,19 +304,18 @@ bool CGeometriaLamiera::newTableKey(std::string& lastName, std::int32_t& lastKin
     lastFreon = Idfreon;
     if (GeometriaLamiera.empty() || IdTipoLamiera < 2) return false;
     setTipoFromCode(IdTipoLamiera);
-    if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
     return true;
 }
 
-void CGeometriaLamiera::LoadFattoriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
-                                                    std::int32_t Idfreon) {
-    ErrorTrap trap("CGeometriaLamiera.LoadFattoriGeometriaLamiera");
+void CGeometriaLamiera::LoadFattoriGeometriaLamiera(IConnection& archive, const std::string& GeometriaLamiera,
+                                                    std::int32_t IdTipoLamiera, std::int32_t Idfreon) {
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.LoadFattoriGeometriaLamiera");
     try {
         AT;
         if (!newTableKey(m_fLastGeometriaLamiera, m_fLastIdTipoLamiera, m_fLastFreon, GeometriaLamiera,
                          IdTipoLamiera, Idfreon))
             return;
-        auto rs = g_Conn->open(
+        auto rs = archive.open(
             "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=? AND IFreon=?);",
             {Variant(GeometriaLamiera), Variant(TipoLamiera), Variant(Idfreon)}, CursorType::Dynamic);
         if (rs->eof()) {
@@ -293,15 +332,15 @@ void CGeometriaLamiera::LoadFattoriGeometriaLamiera(const std::string& Geometria
     }
 }
 
-void CGeometriaLamiera::LoadParametriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
-                                                      std::int32_t Idfreon) {
-    ErrorTrap trap("CGeometriaLamiera.LoadParametriGeometriaLamiera");
+void CGeometriaLamiera::LoadParametriGeometriaLamiera(IConnection& archive, const std::string& GeometriaLamiera,
+                                                      std::int32_t IdTipoLamiera, std::int32_t Idfreon) {
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.LoadParametriGeometriaLamiera");
     try {
         AT;
         if (!newTableKey(m_pLastGeometriaLamiera, m_pLastIdTipoLamiera, m_pLastFreon, GeometriaLamiera,
                          IdTipoLamiera, Idfreon))
             return;
-        auto rs = g_Conn->open(
+        auto rs = archive.open(
             "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=? AND IFreon=?) ORDER BY [Nlamiere];",
             {Variant(GeometriaLamiera), Variant(TipoLamiera), Variant(Idfreon)}, CursorType::Dynamic);
         std::int32_t n = 0;
@@ -331,7 +370,7 @@ void CGeometriaLamiera::LoadParametriGeometriaLamiera(const std::string& Geometr
         rs->close();
 
         AT;
-        rs = g_Conn->open(
+        rs = archive.open(
             "SELECT * FROM Tbl_TabellaSurriscaldamento WHERE TipoLamiera=? AND Ifreon=? AND Descrizione=? ORDER BY Diffmin;",
             {Variant(TipoLamiera), Variant(Idfreon), Variant(GeometriaLamiera)}, CursorType::Static);
         m_numD0D1 = static_cast<std::int32_t>(rs->recordCount());
@@ -355,77 +394,56 @@ void CGeometriaLamiera::LoadParametriGeometriaLamiera(const std::string& Geometr
     }
 }
 
-std::int32_t CGeometriaLamiera::nextFreeId(const std::string& table, const std::string& column) {
-    // Highest key plus one; an empty table gives 1. Failures give 0, as nothing was allocated.
-    std::int32_t id = 0;
-    ignoring_errors([&] {
-        auto rs = g_Conn->open("SELECT MAX(" + column + ") AS M FROM " + table, {}, CursorType::ForwardOnly);
-        const auto& m = rs->field("M");
-        id = (m.isNull() || m.isEmpty() ? 0 : m.toInt()) + 1;
-        rs->close();
-    });
-    return id;
-}
-
-std::int32_t CGeometriaLamiera::SalvaGeometria(std::int32_t IdSerie, bool Sovrascrivi) {
-    ErrorTrap trap("CGeometriaLamiera.SalvaGeometria");
+std::int32_t CGeometriaLamiera::SalvaGeometria(IConnection& archive, std::int32_t IdSerie, bool Sovrascrivi) {
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.SalvaGeometria");
     std::int32_t result = 0;
     try {
-        refuse_writes_during_macro("SalvaGeometria");
+        refuse_writes_during_macro(*m_ctx, "SalvaGeometria");
         AT;
-        auto util = g_Core ? std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DUDERED.CoreUtilities"))
-                           : nullptr;
-        if (!util) throw std::runtime_error("ActiveX component can't create object: DUDERED.CoreUtilities");
+        auto util = m_ctx->utilities();
+        if (Sovrascrivi) {
+            AT;
+            // A row that is no longer there is left unwritten.
+            auto rs = archive.open("SELECT IdGeometriaLamiera FROM Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=?;",
+                                   {Variant(m_IdGeometriaLamiera)}, CursorType::ForwardOnly);
+            if (rs->eof()) return m_IdGeometriaLamiera;
+        }
         AT;
-        if (!g_Conn) throw std::runtime_error("Object variable not set: no archive is open");
-        // One unit: a new row whose id another writer took meanwhile is written again with the
-        // next free id.
-        const bool written = run_as_unit(*g_Conn, [&] {
-            std::unique_ptr<IRecordset> rs;
-            if (Sovrascrivi) {
-                AT;
-                rs = g_Conn->open("SELECT * From Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=?;",
-                                  {Variant(m_IdGeometriaLamiera)}, CursorType::Dynamic);
-                if (rs->eof()) {
-                    rs->close();
-                    result = m_IdGeometriaLamiera;
-                    return false;
-                }
-            } else {
-                AT;
-                rs = g_Conn->open("SELECT * From Tbl_GeometrieLamiera;", {}, CursorType::Dynamic);
-                AT;
-                rs->addNew();
-                rs->setField("IdGeometriaLamiera", Variant(nextFreeId("Tbl_GeometrieLamiera", "IdGeometriaLamiera")));
-                AT;
-                rs->setField("PlateGeometryUID", Variant(util->CreateGUID()));
-                m_IdGeometriaLamiera = rs->field("IdGeometriaLamiera").toInt();
+        check_catalogue_name(m_Description, "geometry");
+        const ColumnValues columns = {
+            {"Descrizione", Variant(m_Description)},
+            {"PlateSurface", Variant(m_PlateSurface->value("m²"))},
+            {"PlateThickness", Variant(m_PlateThickness->value("mm"))},
+            {"PlateLenght", Variant(m_PlateLenght->value("mm"))},
+            {"PlateWidth", Variant(m_PlateWidth->value("mm"))},
+            {"PlateChannel", Variant(m_PlateChannel->value("mm"))},
+            {"PrimaryInletConnection", Variant(m_InletConnection[0]->value("mm"))},
+            {"SecondaryInletConnection", Variant(m_InletConnection[1]->value("mm"))},
+            {"PrimaryOutletConnection", Variant(m_OutletConnection[0]->value("mm"))},
+            {"SecondaryOutletConnection", Variant(m_OutletConnection[1]->value("mm"))},
+            {"PlateAngle", Variant(m_PlateAngle)},
+            {"IdSerie", Variant(IdSerie)},
+            {"TipoLamiera", Variant(TipoLamiera)},
+        };
+        if (Sovrascrivi) {
+            AT;
+            std::string sql = "UPDATE Tbl_GeometrieLamiera SET ";
+            Args values;
+            for (const auto& [column, value] : columns) {
+                sql += (values.empty() ? "" : ", ") + column + " = ?";
+                values.push_back(value);
             }
+            values.emplace_back(m_IdGeometriaLamiera);
+            run_as_unit(archive, [&] { return archive.execute(sql + " WHERE IdGeometriaLamiera = ?", values) == 1; });
+        } else {
             AT;
-            rs->setField("IdGeometriaLamiera", Variant(m_IdGeometriaLamiera));
-            check_catalogue_name(m_Description, "geometry");
-            rs->setField("Descrizione", Variant(m_Description));
-            AT;
-            rs->setField("PlateSurface", Variant(m_PlateSurface->value("m²")));
-            rs->setField("PlateThickness", Variant(m_PlateThickness->value("mm")));
-            rs->setField("PlateLenght", Variant(m_PlateLenght->value("mm")));
-            rs->setField("PlateWidth", Variant(m_PlateWidth->value("mm")));
-            rs->setField("PlateChannel", Variant(m_PlateChannel->value("mm")));
-            AT;
-            rs->setField("PrimaryInletConnection", Variant(m_InletConnection[0]->value("mm")));
-            rs->setField("SecondaryInletConnection", Variant(m_InletConnection[1]->value("mm")));
-            rs->setField("PrimaryOutletConnection", Variant(m_OutletConnection[0]->value("mm")));
-            rs->setField("SecondaryOutletConnection", Variant(m_OutletConnection[1]->value("mm")));
-            AT;
-            rs->setField("PlateAngle", Variant(m_PlateAngle));
-            rs->setField("IdSerie", Variant(IdSerie));
-            rs->setField("TipoLamiera", Variant(TipoLamiera));
-            AT;
-            rs->update();
-            rs->close();
-            return true;
-        });
-        if (!written) return result;
+            ColumnValues row = columns;
+            row.emplace_back("PlateGeometryUID", Variant(util->CreateGUID()));
+            run_as_unit(archive, [&] {
+                m_IdGeometriaLamiera = insert_with_new_id(archive, "Tbl_GeometrieLamiera", "IdGeometriaLamiera", row);
+                return true;
+            });
+        }
         result = m_IdGeometriaLamiera;
     } catch (...) {
         trap.report();

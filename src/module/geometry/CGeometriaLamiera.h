@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostapi/host.h"
+#include "module/shell/module_context.h"
 #include "module/geometry/grid.h"
 
 namespace pugi {
@@ -24,8 +25,8 @@ double InterpolaTabella(double x, std::int16_t n, const std::vector<double>& X, 
 
 class CGeometriaLamiera : public Dispatch {
 public:
-    /// Creates the nine owned measures through g_Measure (value 0 in "m²" / "mm").
-    CGeometriaLamiera();
+    /// Creates the nine owned measures through the context's measure service (value 0 in "m²" / "mm").
+    explicit CGeometriaLamiera(ModuleContextPtr context);
 
     // Public fields of the record.
     double m_FatDtml = 0;        ///< DTML correction factor for the last plate count [-]
@@ -141,13 +142,20 @@ public:
     // Archive.
     /// Loads the geometry row of the current archive for the id and the duty kind of the typology.
     void LoadGeometriaLamiera(const Variant& IdGeometriaLamiera, std::int32_t IdTipoLamiera);
+    /// The same from a named archive (the one an exchanger was loaded from).
+    void LoadGeometriaLamiera(IConnection& archive, const Variant& IdGeometriaLamiera, std::int32_t IdTipoLamiera);
     /// Loads B0(1..12) for (geometry name, duty kind, refrigerant); a repeated key is free.
     void LoadFattoriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera, std::int32_t Idfreon);
+    void LoadFattoriGeometriaLamiera(IConnection& archive, const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                     std::int32_t Idfreon);
     /// Loads the parameter and superheat tables for the key; a repeated key is free.
     void LoadParametriGeometriaLamiera(const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera, std::int32_t Idfreon);
+    void LoadParametriGeometriaLamiera(IConnection& archive, const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
+                                       std::int32_t Idfreon);
     /// Writes the dimensional row (over the row of IdGeometriaLamiera, or as a new row) and
     /// returns the row's id.
     std::int32_t SalvaGeometria(std::int32_t IdSerie, bool Sovrascrivi);
+    std::int32_t SalvaGeometria(IConnection& archive, std::int32_t IdSerie, bool Sovrascrivi);
 
     // Fitting.
     /// Fits FattoriResa(1..12) to the data rows 2..Rows−1 of the grid (t1 column 0, y column 2,
@@ -211,13 +219,15 @@ private:
     /// Duty kind of a typology code; other codes leave TipoLamiera as it is.
     void setTipoFromCode(std::int32_t IdTipoLamiera);
     double Log10(double x);
-    std::int32_t nextFreeId(const std::string& table, const std::string& column);
+    /// The archive of the host's calls that name none (the context's current one).
+    IConnection& currentArchive() const;
     using Table = std::vector<double> CGeometriaLamiera::*;
     double tableGet(const char* proc, Table t, std::int32_t i) const;
     void tableSet(const char* proc, Table t, std::int32_t i, double v);
     Variant arrayExtreme(const char* proc, bool max, const std::vector<double>& arr, std::optional<std::int32_t> First,
                          std::optional<std::int32_t> Last, std::int32_t* index, std::int32_t LowerBound);
 
+    ModuleContextPtr m_ctx;
     std::int32_t m_IdGeometriaLamiera = -1;
     std::string m_Description;
     std::string mGUID;

@@ -26,7 +26,7 @@ double InterpolaTabella(double x, std::int16_t n, const std::vector<double>& X, 
 }
 
 double CGeometriaLamiera::Log10(double x) {
-    ErrorTrap trap("CGeometriaLamiera.Log10");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.Log10");
     try {
         AT;
         if (!(x > 0.0)) throw std::domain_error("Invalid procedure call or argument");
@@ -39,7 +39,7 @@ double CGeometriaLamiera::Log10(double x) {
 }
 
 double CGeometriaLamiera::CalcolaDaDataBase(double Np, double x) {
-    ErrorTrap trap("CGeometriaLamiera.CalcolaDaDataBase");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.CalcolaDaDataBase");
     try {
         AT;
         if (nRighe == 0) return 0.0;
@@ -66,7 +66,7 @@ double CGeometriaLamiera::CalcolaDaDataBase(double Np, double x) {
 }
 
 void CGeometriaLamiera::Imposta_D0_D1(double Diff) {
-    ErrorTrap trap("CGeometriaLamiera.Imposta_D0_D1");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.Imposta_D0_D1");
     try {
         for (std::int32_t i = 0; i < m_numD0D1; ++i) {
             AT;

@@ -27,7 +27,7 @@ std::int32_t round_to_long(double v) {
 }  // namespace
 
 double CGeometriaLamiera::CaricaDaGriglia(IGrid& Tabella, std::int32_t Metodo) {
-    ErrorTrap trap("CGeometriaLamiera.CaricaDaGriglia");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.CaricaDaGriglia");
     double result = 0.0;
     try {
         AT;
@@ -76,7 +76,7 @@ double CGeometriaLamiera::CaricaDaGriglia(IGrid& Tabella, std::int32_t Metodo) {
 }
 
 void CGeometriaLamiera::ParametriDaGriglia(IGrid& Tabella1, IGrid& Tabella2) {
-    ErrorTrap trap("CGeometriaLamiera.ParametriDaGriglia");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.ParametriDaGriglia");
     try {
         AT;
         const std::int32_t m = Tabella1.Rows();
@@ -106,7 +106,7 @@ void CGeometriaLamiera::ParametriDaGriglia(IGrid& Tabella1, IGrid& Tabella2) {
 }
 
 double CGeometriaLamiera::CalcolaDaGriglia(double Np, double x, IGrid& Tabella) {
-    ErrorTrap trap("CGeometriaLamiera.CalcolaDaGriglia");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.CalcolaDaGriglia");
     try {
         AT;
         const std::int32_t n = Tabella.Rows() - 1;
@@ -139,7 +139,7 @@ double CGeometriaLamiera::CalcolaDaGriglia(double Np, double x, IGrid& Tabella) 
 Variant CGeometriaLamiera::arrayExtreme(const char* proc, bool max, const std::vector<double>& arr,
                                         std::optional<std::int32_t> First, std::optional<std::int32_t> Last,
                                         std::int32_t* index, std::int32_t LowerBound) {
-    ErrorTrap trap(std::string("CGeometriaLamiera.") + proc);
+    ErrorTrap trap(*m_ctx, std::string("CGeometriaLamiera.") + proc);
     try {
         AT;
         const std::int64_t lb = LowerBound;

@@ -7,7 +7,7 @@
 namespace lamiere::module {
 
 void CGeometriaLamiera::CopyFrom(const CGeometriaLamiera& Origin) {
-    ErrorTrap trap("CGeometriaLamiera.CopyFrom");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.CopyFrom");
     try {
         AT;
         if (&Origin == this) return;
@@ -33,13 +33,13 @@ void CGeometriaLamiera::CopyFrom(const CGeometriaLamiera& Origin) {
 }
 
 std::shared_ptr<CGeometriaLamiera> CGeometriaLamiera::Clone() const {
-    auto g = std::make_shared<CGeometriaLamiera>();
+    auto g = std::make_shared<CGeometriaLamiera>(m_ctx);
     g->CopyFrom(*this);
     return g;
 }
 
 void CScambiatoreLamiere::CopyFrom(const CScambiatoreLamiere& Origin) {
-    ErrorTrap trap("CScambiatoreLamiere.CopyFrom");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CopyFrom");
     try {
         AT;
         if (&Origin == this) return;
@@ -80,7 +80,7 @@ void CScambiatoreLamiere::CopyFrom(const CScambiatoreLamiere& Origin) {
 }
 
 std::shared_ptr<CScambiatoreLamiere> CScambiatoreLamiere::Clone() const {
-    auto e = std::make_shared<CScambiatoreLamiere>();
+    auto e = std::make_shared<CScambiatoreLamiere>(m_ctx);
     e->CopyFrom(*this);
     return e;
 }

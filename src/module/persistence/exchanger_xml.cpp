@@ -6,7 +6,7 @@
 #include "module/persistence/xml_support.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/shell/error_trap.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
@@ -77,7 +77,7 @@ void write_measure_value(pugi::xml_node p, const char* t, const MeasurePtr& m) {
 }  // namespace
 
 pugi::xml_node CScambiatoreLamiere::XMLSave(pugi::xml_node parent, const std::string& ObjectNAme) {
-    ErrorTrap trap("CScambiatoreLamiere.XMLSave");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.XMLSave");
     pugi::xml_node root;
     if (!parent) return root;
     try {
@@ -105,7 +105,7 @@ bool CScambiatoreLamiere::XMLLoad(pugi::xml_node MYNode) {
             m_IdDatabase = db;
             m_IdScambiatore = id;
             m_Description = description;
-            auto conn = db == 0 ? g_ConnStandard : g_ConnCustomer;
+            auto conn = db == 0 ? m_ctx->connStandard : m_ctx->connCustomer;
             if (!conn) return;
             auto rs = conn->open("SELECT * FROM [Tbl_Lamiere] WHERE [IdEvPlate] = ?", {id}, CursorType::Static);
             if (!rs->eof() && trim_upper(rs->field("Description").toString()) == trim_upper(description))
@@ -118,7 +118,7 @@ bool CScambiatoreLamiere::XMLLoad(pugi::xml_node MYNode) {
 }
 
 pugi::xml_node CScambiatoreLamiere::XMLFullSave(pugi::xml_node parent, const std::string& ObjectNAme) {
-    ErrorTrap trap("CScambiatoreLamiere.XMLFullSave");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.XMLFullSave");
     pugi::xml_node root;
     if (!parent) return root;
     try {
@@ -192,7 +192,7 @@ pugi::xml_node CScambiatoreLamiere::XMLFullSave(pugi::xml_node parent, const std
 }
 
 bool CScambiatoreLamiere::XMLFullLoad(pugi::xml_node MYNode) {
-    ErrorTrap trap("CScambiatoreLamiere.XMLFullLoad");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.XMLFullLoad");
     if (!MYNode) return false;
     try {
         auto& n = MYNode;

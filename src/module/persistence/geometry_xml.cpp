@@ -54,7 +54,7 @@ void load_growable(pugi::xml_node root, const char* tag, std::vector<double>& v)
 }  // namespace
 
 pugi::xml_node CGeometriaLamiera::XMLSave(pugi::xml_node parent, const std::string& ObjectNAme) {
-    ErrorTrap trap("CGeometriaLamiera.XMLSave");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.XMLSave");
     pugi::xml_node root;
     if (!parent) return root;
     try {
@@ -92,7 +92,7 @@ pugi::xml_node CGeometriaLamiera::XMLSave(pugi::xml_node parent, const std::stri
 }
 
 bool CGeometriaLamiera::XMLLoad(pugi::xml_node MYNode) {
-    ErrorTrap trap("CGeometriaLamiera.XMLLoad");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.XMLLoad");
     if (!MYNode) return false;
     try {
         AT;
@@ -134,7 +134,7 @@ bool CGeometriaLamiera::XMLLoad(pugi::xml_node MYNode) {
 }
 
 pugi::xml_node CGeometriaLamiera::XMLFullSave(pugi::xml_node parent, const std::string& ObjectNAme) {
-    ErrorTrap trap("CGeometriaLamiera.XMLFullSave");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.XMLFullSave");
     pugi::xml_node root;
     if (!parent) return root;
     try {
@@ -239,7 +239,7 @@ pugi::xml_node CGeometriaLamiera::XMLFullSave(pugi::xml_node parent, const std::
 }
 
 bool CGeometriaLamiera::XMLFullLoad(pugi::xml_node MYNode) {
-    ErrorTrap trap("CGeometriaLamiera.XMLFullLoad");
+    ErrorTrap trap(*m_ctx, "CGeometriaLamiera.XMLFullLoad");
     if (!MYNode) return false;
     try {
         auto& n = MYNode;

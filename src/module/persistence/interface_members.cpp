@@ -6,11 +6,11 @@
 namespace lamiere::module {
 
 std::string CGeometriaLamiera::GetInterfaceDefinition(std::int32_t VisLevel, bool Recursive, bool OnlyMeaning) {
-    return module::GetInterfaceDefinition(*this, VisLevel, Recursive, OnlyMeaning, std::nullopt);
+    return module::GetInterfaceDefinition(*m_ctx, *this, VisLevel, Recursive, OnlyMeaning, std::nullopt);
 }
 
 std::string CScambiatoreLamiere::GetInterfaceDefinition(std::int32_t VisLevel, bool Recursive, bool OnlyMeaning) {
-    return module::GetInterfaceDefinition(*this, VisLevel, Recursive, OnlyMeaning, m_IdTipo);
+    return module::GetInterfaceDefinition(*m_ctx, *this, VisLevel, Recursive, OnlyMeaning, m_IdTipo);
 }
 
 }  // namespace lamiere::module

@@ -13,7 +13,7 @@ namespace lamiere::module {
 
 namespace {
 template <class T>
-void define_xml(T* self, const char* defaultName,
+void define_xml(T* self, ModuleContext& context, const char* defaultName,
                 const std::function<void(const std::string&, Dispatch::Method)>& define) {
     auto save = [self, defaultName](Args& a, bool full) {
         pugi::xml_document doc;
@@ -21,12 +21,12 @@ void define_xml(T* self, const char* defaultName,
         auto n = full ? self->XMLFullSave(doc, name) : self->XMLSave(doc, name);
         return Variant(n ? DocumentText(doc) : std::string());
     };
-    auto load = [self](Args& a, bool full) {
+    auto load = [self, &context](Args& a, bool full) {
         pugi::xml_document doc;
         if (a.empty()) return Variant(false);
         const std::string text = a[0].toString();
         if (const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size()); !parsed) {
-            show_message(ParseFailure(text, parsed));
+            context.show(ParseFailure(text, parsed));
             return Variant(false);
         }
         return Variant(full ? self->XMLFullLoad(doc.document_element()) : self->XMLLoad(doc.document_element()));
@@ -52,7 +52,7 @@ Variant definition(Args& a, const std::function<std::string(std::int32_t, bool, 
 }  // namespace
 
 void CGeometriaLamiera::definePersistenceMembers() {
-    define_xml(this, "CGeometriaLamiera", [this](const std::string& n, Method m) { defineMethod(n, std::move(m)); });
+    define_xml(this, *m_ctx, "CGeometriaLamiera", [this](const std::string& n, Method m) { defineMethod(n, std::move(m)); });
     defineMethod("CopyFrom", [this](Args& a) {
         CopyFrom(*object_arg<CGeometriaLamiera>(a));
         return Variant();
@@ -64,7 +64,7 @@ void CGeometriaLamiera::definePersistenceMembers() {
 }
 
 void CScambiatoreLamiere::definePersistenceMembers() {
-    define_xml(this, "CScambiatoreLamiere", [this](const std::string& n, Method m) { defineMethod(n, std::move(m)); });
+    define_xml(this, *m_ctx, "CScambiatoreLamiere", [this](const std::string& n, Method m) { defineMethod(n, std::move(m)); });
     defineMethod("CopyFrom", [this](Args& a) {
         CopyFrom(*object_arg<CScambiatoreLamiere>(a));
         return Variant();

@@ -9,7 +9,7 @@
 #include "module/shell/macro_guard.h"
 #include "module/util/catalogue_name.h"
 #include "module/shell/write_transaction.h"
-#include "module/shell/module_state.h"
+#include "module/shell/new_id.h"
 #include "module/shell/query_helper.h"
 
 namespace lamiere::module {
@@ -22,8 +22,8 @@ std::size_t pair_index(std::int32_t i) {
 namespace {
 // Runs an accessor under the class's error trap; on an error the fallback is returned.
 template <class T, class F>
-T trapped(const char* proc, T fallback, F&& f) {
-    ErrorTrap trap(std::string("CScambiatoreLamiere.") + proc);
+T trapped(ModuleContext& context, const char* proc, T fallback, F&& f) {
+    ErrorTrap trap(context, std::string("CScambiatoreLamiere.") + proc);
     try {
         AT;
         return f();
@@ -34,8 +34,8 @@ T trapped(const char* proc, T fallback, F&& f) {
 }
 
 template <class F>
-void trapped_void(const char* proc, F&& f) {
-    ErrorTrap trap(std::string("CScambiatoreLamiere.") + proc);
+void trapped_void(ModuleContext& context, const char* proc, F&& f) {
+    ErrorTrap trap(context, std::string("CScambiatoreLamiere.") + proc);
     try {
         AT;
         f();
@@ -44,9 +44,9 @@ void trapped_void(const char* proc, F&& f) {
     }
 }
 
-MeasurePtr make_measure(const char* quantity, double value = 0.0, const char* unit = "") {
-    if (!g_Measure) throw std::runtime_error("The measure service is not available: the module has not started");
-    auto m = g_Measure->create(quantity);
+MeasurePtr make_measure(const ModuleContext& context, const char* quantity, double value = 0.0, const char* unit = "") {
+    if (!context.measure) throw std::runtime_error("The measure service is not available: the module has not started");
+    auto m = context.measure->create(quantity);
     if (!m) throw std::runtime_error(std::string("Unknown quantity ") + quantity);
     if (*unit) {
         m->setUnit(unit);
@@ -56,28 +56,29 @@ MeasurePtr make_measure(const char* quantity, double value = 0.0, const char* un
 }
 }  // namespace
 
-CScambiatoreLamiere::CScambiatoreLamiere() : m_Geometria(std::make_shared<CGeometriaLamiera>()) {
-    for (auto& m : m_TempIngresso) m = make_measure("Temperature");
-    for (auto& m : m_TempUscita) m = make_measure("Temperature");
-    m_TempEvaporazione = make_measure("Temperature");
-    m_TempCondensazione = make_measure("Temperature");
-    for (auto& m : m_PortataFluido) m = make_measure("Rate");
-    m_GradiSottoraffreddamento = make_measure("Temperature difference");
-    m_GradiSurriscaldamento = make_measure("Temperature difference");
-    m_CondTermicaLamiera = make_measure("Thermal conductivity", 13.0, "W/(m K)");
-    m_PotenzaRichiesta = make_measure("Capacity");
-    m_PotenzaScambiataCalcolata = make_measure("Capacity");
-    for (auto& m : m_PerditeCarico) m = make_measure("Pressure 1");
-    for (auto& m : m_PerditeCaricoBocchelli) m = make_measure("Pressure 1");
-    for (auto& m : m_FattoreSporcamento) m = make_measure("Fouling", 0.0, "(m² K)/W");
-    for (auto& m : m_PressioneFluido) m = make_measure("Pressure", 0.0, "kPa");
+CScambiatoreLamiere::CScambiatoreLamiere(ModuleContextPtr context)
+    : m_ctx(std::move(context)), m_Geometria(std::make_shared<CGeometriaLamiera>(m_ctx)) {
+    for (auto& m : m_TempIngresso) m = make_measure(*m_ctx, "Temperature");
+    for (auto& m : m_TempUscita) m = make_measure(*m_ctx, "Temperature");
+    m_TempEvaporazione = make_measure(*m_ctx, "Temperature");
+    m_TempCondensazione = make_measure(*m_ctx, "Temperature");
+    for (auto& m : m_PortataFluido) m = make_measure(*m_ctx, "Rate");
+    m_GradiSottoraffreddamento = make_measure(*m_ctx, "Temperature difference");
+    m_GradiSurriscaldamento = make_measure(*m_ctx, "Temperature difference");
+    m_CondTermicaLamiera = make_measure(*m_ctx, "Thermal conductivity", 13.0, "W/(m K)");
+    m_PotenzaRichiesta = make_measure(*m_ctx, "Capacity");
+    m_PotenzaScambiataCalcolata = make_measure(*m_ctx, "Capacity");
+    for (auto& m : m_PerditeCarico) m = make_measure(*m_ctx, "Pressure 1");
+    for (auto& m : m_PerditeCaricoBocchelli) m = make_measure(*m_ctx, "Pressure 1");
+    for (auto& m : m_FattoreSporcamento) m = make_measure(*m_ctx, "Fouling", 0.0, "(m² K)/W");
+    for (auto& m : m_PressioneFluido) m = make_measure(*m_ctx, "Pressure", 0.0, "kPa");
     for (auto& m : m_FattoreSporcamento) m->setValue(0.0, "");
-    m_SuperficieScambio = make_measure("Surface");
-    m_CoeffGlobaleScambio = make_measure("Heat transfer coefficient");
-    for (auto& m : m_CoeffScambioParziale) m = make_measure("Heat transfer coefficient");
-    m_DTML = make_measure("Temperature difference");
-    m_PortataMinima = make_measure("Rate");
-    m_PortataMassima = make_measure("Rate");
+    m_SuperficieScambio = make_measure(*m_ctx, "Surface");
+    m_CoeffGlobaleScambio = make_measure(*m_ctx, "Heat transfer coefficient");
+    for (auto& m : m_CoeffScambioParziale) m = make_measure(*m_ctx, "Heat transfer coefficient");
+    m_DTML = make_measure(*m_ctx, "Temperature difference");
+    m_PortataMinima = make_measure(*m_ctx, "Rate");
+    m_PortataMassima = make_measure(*m_ctx, "Rate");
     m_ChiaveFattori[0] = -1;
     m_ControEquicorrente = 1;
     for (std::int32_t t : {3, 4, 1}) CreateMapping(t);
@@ -90,10 +91,10 @@ CScambiatoreLamiere::~CScambiatoreLamiere() = default;
 
 #define LAMIERE_PAIR_ACCESSORS(Name, Type)                                                               \
     Type CScambiatoreLamiere::Name(std::int32_t i) const {                                              \
-        return trapped(#Name, Type{}, [&] { return m_##Name[pair_index(i)]; });                        \
+        return trapped(*m_ctx, #Name, Type{}, [&] { return m_##Name[pair_index(i)]; });                        \
     }                                                                                                    \
     void CScambiatoreLamiere::set##Name(std::int32_t i, Type v) {                                       \
-        trapped_void(#Name, [&] { m_##Name[pair_index(i)] = v; });                                     \
+        trapped_void(*m_ctx, #Name, [&] { m_##Name[pair_index(i)] = v; });                                     \
     }
 
 LAMIERE_PAIR_ACCESSORS(NumberOfPassages, std::int32_t)
@@ -112,11 +113,11 @@ LAMIERE_PAIR_ACCESSORS(UsaPol, std::int32_t)
 
 #define LAMIERE_MEASURE_PAIR(Name)                                                                       \
     MeasurePtr CScambiatoreLamiere::Name(std::int32_t vCircuito) const {                                \
-        return trapped(#Name, MeasurePtr{}, [&] { return m_##Name[pair_index(vCircuito)]; });          \
+        return trapped(*m_ctx, #Name, MeasurePtr{}, [&] { return m_##Name[pair_index(vCircuito)]; });          \
     }
 #define LAMIERE_MEASURE_PAIR_SET(Name)                                                                   \
     void CScambiatoreLamiere::set##Name(std::int32_t vCircuito, MeasurePtr m) {                        \
-        trapped_void(#Name, [&] {                                                                      \
+        trapped_void(*m_ctx, #Name, [&] {                                                                      \
             if (!m) throw std::invalid_argument("Object required");                                    \
             m_##Name[pair_index(vCircuito)] = std::move(m);                                            \
         });                                                                                              \
@@ -138,14 +139,19 @@ LAMIERE_MEASURE_PAIR(PerditeCaricoBocchelli)
 // --- archive ----------------------------------------------------------------------------------
 
 void CScambiatoreLamiere::selectArchive(std::int32_t Database) {
-    if (Database != 0) g_Conn.reset();  // a missing CUSTOMER archive must not leave STANDARD current
-    g_Conn = Database == 0 ? g_ConnStandard : customer_connection();
+    m_Conn.reset();  // a missing CUSTOMER archive must not leave STANDARD chosen
+    m_Conn = m_ctx->connection(archive_from_number(Database));
     m_IdDatabase = Database;
+}
+
+IConnection& CScambiatoreLamiere::archive() {
+    if (!m_Conn) selectArchive(m_IdDatabase);
+    return *m_Conn;
 }
 
 std::unique_ptr<IRecordset> CScambiatoreLamiere::modelRow(std::int32_t idCostruttore, std::int32_t IdSerie,
                                                           std::int32_t IdScambiatore) {
-    auto q = OpenStoredQuery(g_Conn, "QLoadScambiatoreLamiere");
+    auto q = OpenStoredQuery(m_Conn, "QLoadScambiatoreLamiere");
     q->setParameter("[ICos]", idCostruttore);
     q->setParameter("[ISer]", IdSerie);
     q->setParameter("[IScamb]", IdScambiatore);
@@ -154,7 +160,7 @@ std::unique_ptr<IRecordset> CScambiatoreLamiere::modelRow(std::int32_t idCostrut
 
 void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore,
                                                  std::int32_t IdSerie, std::int32_t IdScambiatore) {
-    ErrorTrap trap("CScambiatoreLamiere.LoadScambiatoreLamiere");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.LoadScambiatoreLamiere");
     try {
         AT;
         selectArchive(Database);
@@ -170,7 +176,7 @@ void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int
             Serie = rs->field("Serie").toString();
             m_Description = rs->field("Description").toString();
             AT;
-            m_Geometria->LoadGeometriaLamiera(rs->field("IdGeometriaLamiera"), m_IdTipo);
+            m_Geometria->LoadGeometriaLamiera(archive(), rs->field("IdGeometriaLamiera"), m_IdTipo);
             AT;
             m_PlateNumber = rs->field("PlateNumber").toInt();
             m_NumberOfPassages[0] = rs->field("NumberOfPassagesP").toInt();
@@ -183,7 +189,7 @@ void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int
         }
         rs->close();
         AT;
-        auto row = g_Conn->open("SELECT * FROM [Tbl_Lamiere] WHERE [IdEvPlate] = ?", {IdScambiatore}, CursorType::Static);
+        auto row = archive().open("SELECT * FROM [Tbl_Lamiere] WHERE [IdEvPlate] = ?", {IdScambiatore}, CursorType::Static);
         if (!row->eof()) {
             AT;
             m_GUID = row->field("PlateUID").isNull() ? std::string() : row->field("PlateUID").toString();
@@ -196,12 +202,12 @@ void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int
 }
 
 bool CScambiatoreLamiere::LoadScambiatoreLamiereBYUID(const std::string& UID) {
-    ErrorTrap trap("CScambiatoreLamiere.LoadScambiatoreLamiereBYUID");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.LoadScambiatoreLamiereBYUID");
     bool result = false;
     try {
         for (std::int32_t pass = 0; pass < 2; ++pass) {
             AT;
-            auto conn = pass == 0 ? g_ConnStandard : g_ConnCustomer;
+            auto conn = pass == 0 ? m_ctx->connStandard : m_ctx->connCustomer;
             if (!conn) continue;  // a CUSTOMER archive that did not open holds no model
             auto rs = conn->open("SELECT * FROM [Tbl_Lamiere] WHERE [PlateUID] = ?", {UID}, CursorType::Static);
             if (rs->eof()) continue;
@@ -234,7 +240,7 @@ struct FactorColumn {
 void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore,
                                                         std::int32_t IdSerie, std::int32_t IdScambiatore,
                                                         std::int32_t Idfreon) {
-    ErrorTrap trap("CScambiatoreLamiere.LoadFattoriScambiatoreLamiere");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.LoadFattoriScambiatoreLamiere");
     try {
         AT;
         std::array<std::int32_t, 5> key{m_IdDatabase, idCostruttore, IdSerie, IdScambiatore, Idfreon};
@@ -245,7 +251,7 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
         auto model = modelRow(idCostruttore, IdSerie, IdScambiatore);
         if (!model->eof()) {
             AT;
-            auto rs = g_Conn->open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",
+            auto rs = archive().open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",
                                    {model->field("Description"), model->field("IdTipo"), Idfreon}, CursorType::Static);
             AT;
             if (rs->eof()) {
@@ -285,9 +291,9 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
             }
         }
         AT;
-        m_Geometria->LoadFattoriGeometriaLamiera(m_Geometria->Description(), m_IdTipo, Idfreon);
+        m_Geometria->LoadFattoriGeometriaLamiera(archive(), m_Geometria->Description(), m_IdTipo, Idfreon);
         AT;
-        m_Geometria->LoadParametriGeometriaLamiera(m_Geometria->Description(), m_IdTipo, Idfreon);
+        m_Geometria->LoadParametriGeometriaLamiera(archive(), m_Geometria->Description(), m_IdTipo, Idfreon);
         m_UltimoPlateNumber = -1;
     } catch (...) {
         trap.report();
@@ -295,12 +301,12 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
 }
 
 void CScambiatoreLamiere::Save() {
-    ErrorTrap trap("CScambiatoreLamiere.Save");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.Save");
     try {
-        refuse_writes_during_macro("Save");
+        refuse_writes_during_macro(*m_ctx, "Save");
         check_catalogue_name(m_Description, "model");
         AT;
-        auto rs = g_Conn->open("SELECT * FROM Tbl_Lamiere WHERE IDEvPlate=?;", {m_IdScambiatore});
+        auto rs = archive().open("SELECT * FROM Tbl_Lamiere WHERE IDEvPlate=?;", {m_IdScambiatore});
         if (rs->eof()) return;
         AT;
         rs->setField("Description", m_Description);
@@ -321,27 +327,26 @@ void CScambiatoreLamiere::Save() {
 
 void CScambiatoreLamiere::SaveFattoriScambiatoreLamiere(std::int32_t IdTipoScambiatore,
                                                         const std::string& NomeScambiatore, std::int32_t Idfreon) {
-    ErrorTrap trap("CScambiatoreLamiere.SaveFattoriScambiatoreLamiere");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.SaveFattoriScambiatoreLamiere");
     try {
-        refuse_writes_during_macro("SaveFattoriScambiatoreLamiere");
+        refuse_writes_during_macro(*m_ctx, "SaveFattoriScambiatoreLamiere");
         AT;
-        g_Conn = m_IdDatabase == 0 ? g_ConnStandard : customer_connection();
+        selectArchive(m_IdDatabase);
         AT;
-        // One unit: a new row whose id another writer took meanwhile is written again.
-        run_as_unit(*g_Conn, [&] {
-            auto rs = g_Conn->open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",
-                                   {NomeScambiatore, IdTipoScambiatore, Idfreon});
+        IConnection& conn = archive();
+        // One unit: the factor row, added when the model has none for the refrigerant, and its values.
+        run_as_unit(conn, [&] {
+            const Args key{NomeScambiatore, IdTipoScambiatore, Idfreon};
+            const char* const select =
+                "SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);";
+            auto rs = conn.open(select, key);
             if (rs->eof()) {
                 AT;
-                // The factor table keys its rows; a new row takes the next free id.
-                auto next = g_Conn->open("SELECT MAX(IdFattoriScambiatore) AS M FROM Tbl_FattoriScambiatori", {},
-                                         CursorType::Static);
-                std::int32_t id = next->field("M").isNull() ? 1 : next->field("M").toInt() + 1;
-                rs->addNew();
-                rs->setField("IdFattoriScambiatore", id);
-                rs->setField("Ifreon", Idfreon);
-                rs->setField("Scambiatore", NomeScambiatore);
-                rs->setField("IdTipo", IdTipoScambiatore);
+                rs->close();
+                insert_with_new_id(conn, "Tbl_FattoriScambiatori", "IdFattoriScambiatore",
+                                   {{"Ifreon", Variant(Idfreon)}, {"Scambiatore", Variant(NomeScambiatore)},
+                                    {"IdTipo", Variant(IdTipoScambiatore)}});
+                rs = conn.open(select, key);
             }
             AT;
             const std::pair<const char*, const std::array<double, 2>*> pairs[] = {
@@ -376,7 +381,7 @@ void CScambiatoreLamiere::SaveFattoriScambiatoreLamiere(std::int32_t IdTipoScamb
 std::string CScambiatoreLamiere::AlberoCrea(std::int32_t, std::int32_t) { return ""; }
 
 std::string CScambiatoreLamiere::Albero(std::int32_t idTipologia) {
-    ErrorTrap trap("CScambiatoreLamiere.Albero");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.Albero");
     std::string result;
     try {
         AT;
@@ -391,7 +396,7 @@ std::string CScambiatoreLamiere::Albero(std::int32_t idTipologia) {
 // --- mappings ---------------------------------------------------------------------------------
 
 std::int32_t CScambiatoreLamiere::CreateMapping(std::int32_t iMode) {
-    ErrorTrap trap("CScambiatoreLamiere.CreateMapping");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CreateMapping");
     try {
         AT;
         if (iMode < 0 || iMode > 5) throw std::out_of_range("Subscript out of range");

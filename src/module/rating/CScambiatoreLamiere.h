@@ -10,6 +10,7 @@
 
 #include "hostapi/fluids.h"
 #include "hostapi/host.h"
+#include "module/shell/module_context.h"
 #include "hostapi/mapping.h"
 #include "module/rating/rating_outcome.h"
 
@@ -23,7 +24,7 @@ class CGeometriaLamiera;
 
 class CScambiatoreLamiere : public Dispatch {
 public:
-    CScambiatoreLamiere();
+    explicit CScambiatoreLamiere(ModuleContextPtr context);
     ~CScambiatoreLamiere() override;
 
     // Public fields of the record.
@@ -205,11 +206,18 @@ private:
     void packCorrelationSource(std::vector<double>& in, std::size_t ce);
     std::int32_t unpackResults(const std::vector<double>& in, const std::vector<double>& out, bool singlePhase,
                                bool secondaryOutletComputed);
+    /// Makes archive 0 (STANDARD) or any other (CUSTOMER) the one this exchanger reads and writes.
     void selectArchive(std::int32_t Database);
+    /// The archive this exchanger was loaded from (STANDARD before any load); raises when it is
+    /// not open.
+    IConnection& archive();
 
     std::int32_t m_IdScambiatore = -1;
     std::int32_t m_idCostruttore = -1;
     std::int32_t m_IdSerie = -1;
+    ModuleContextPtr m_ctx;
+    /// The archive of m_IdDatabase, chosen by the last load.
+    ConnectionPtr m_Conn;
     std::int32_t m_IdDatabase = 0;
     std::int32_t m_IdTipo = 0;
     std::string m_Description;

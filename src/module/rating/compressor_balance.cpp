@@ -18,7 +18,7 @@ float CScambiatoreLamiere::CalcolaScostamento(float tmpTCE, const FluidoPtr& vFl
 
 std::optional<float> CScambiatoreLamiere::trialResidual(float t, const FluidoPtr& p, const FluidoPtr& s,
                                                         const CompressorePtr& c, std::int32_t n) {
-    ErrorTrap trap("CScambiatoreLamiere.CalcolaScostamento");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CalcolaScostamento");
     std::optional<float> result;
     // A trial may overshoot (a liquid outlet below its freezing point): the residual stays
     // continuous for the search, and the rating at the balance is checked in full.
@@ -53,7 +53,7 @@ bool names_model(const CompressorePtr& c) { return c && !c->ModelloCompressore()
 // capacity plus its power, an evaporator only take up its capacity.
 float CScambiatoreLamiere::balanceResidual(const char* proc, bool condenser, float t, const FluidoPtr& p,
                                            const FluidoPtr& s, const CompressorePtr& c, std::int32_t n) {
-    ErrorTrap trap(std::string("CScambiatoreLamiere.") + proc);
+    ErrorTrap trap(*m_ctx, std::string("CScambiatoreLamiere.") + proc);
     float result = 0;
     try {
         const MeasurePtr& trial = condenser ? m_TempCondensazione : m_TempEvaporazione;
@@ -104,7 +104,7 @@ void CScambiatoreLamiere::CalcolaEquilibrioEvaporatoreCompressore(float& T, floa
                                                                   std::int16_t maxSteps, std::int16_t& outcome,
                                                                   const FluidoPtr& p, const FluidoPtr& s,
                                                                   const CompressorePtr& c, std::int32_t n) {
-    ErrorTrap trap("CScambiatoreLamiere.CalcolaEquilibrioEvaporatoreCompressore");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CalcolaEquilibrioEvaporatoreCompressore");
     // Each rating writes the computed primary outlet (and flow) back into the duty. Every trial
     // must rate the same duty, so the search starts each one from the duty it was given and
     // leaves that duty in place when it ends.

@@ -5,12 +5,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "module/archive/mod_init.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/shell/error_trap.h"
 #include "module/shell/macro_guard.h"
-#include "module/shell/module_state.h"
+#include "module/shell/new_id.h"
 #include "module/shell/write_transaction.h"
 
 namespace lamiere::module {
@@ -28,46 +27,60 @@ std::string duty_kind(std::int32_t typology) {
     }
 }
 
-// Adds a destination row holding every column of the source row, then the overrides.
-void copy_row(const IRecordset& src, ConnectionPtr& dst, const std::string& table, const Overrides& overrides) {
-    auto rs = dst->open("SELECT * FROM " + table + " WHERE 1 = 0", {}, CursorType::Dynamic);
-    rs->addNew();
+// The values of a destination row: every column of the source row the destination table has,
+// then the overrides.
+// Column names compare in any case: a server archive answers them in lower case.
+ColumnValues row_values(const IRecordset& src, IConnection& dst, const std::string& table, const Overrides& overrides) {
+    auto columns = dst.open("SELECT * FROM " + table + " WHERE 1 = 0", {}, CursorType::ForwardOnly);
+    auto overridden = [&](const std::string& name) {
+        for (const auto& o : overrides)
+            if (to_upper(o.first) == to_upper(name)) return true;
+        return false;
+    };
+    ColumnValues row;
     for (int i = 0; i < src.fieldCount(); ++i) {
         const std::string name = src.fieldName(i);
-        if (overrides.count(name) || !rs->hasField(name)) continue;
-        rs->setField(name, src.field(i));
+        if (overridden(name) || !columns->hasField(name)) continue;
+        row.emplace_back(name, src.field(i));
     }
-    for (const auto& [name, value] : overrides) rs->setField(name, value);
-    rs->update();
-    rs->close();
+    for (const auto& [name, value] : overrides) row.emplace_back(name, value);
+    return row;
 }
 
-// Copies every row of the source recordset; `key` (when given) takes the next free id of the
-// destination, so that the copy never collides with the CUSTOMER archive's own rows.
-void copy_rows(IRecordset& src, ConnectionPtr& dst, const std::string& table, const std::string& key) {
+// Adds a copy of the source row whose `key` takes the next free id of the destination, so that
+// the copy never collides with the CUSTOMER archive's own rows; returns that id.
+std::int32_t copy_row(const IRecordset& src, IConnection& dst, const std::string& table, const std::string& key,
+                      const Overrides& overrides = {}) {
+    Overrides withKey = overrides;
+    withKey[key] = Variant();
+    auto row = row_values(src, dst, table, withKey);
+    row.erase(std::remove_if(row.begin(), row.end(), [&](const auto& c) { return c.first == key; }), row.end());
+    return insert_with_new_id(dst, table, key, row);
+}
+
+// Copies every row of the source recordset; with a `key`, each takes the next free id.
+void copy_rows(IRecordset& src, IConnection& dst, const std::string& table, const std::string& key) {
     if (src.eof() && src.bof()) return;
     for (src.moveFirst(); !src.eof(); src.moveNext()) {
-        Overrides o;
-        if (!key.empty()) o[key] = Variant(std::max<std::int32_t>(newId(table, key, "", dst), 1));
-        copy_row(src, dst, table, o);
+        if (key.empty()) insert_row(dst, table, row_values(src, dst, table, {}));
+        else copy_row(src, dst, table, key);
     }
 }
 
-bool has_row(ConnectionPtr& conn, const std::string& sql, const Args& params) {
-    auto rs = conn->open(sql, params, CursorType::Static);
+bool has_row(IConnection& conn, const std::string& sql, const Args& params) {
+    auto rs = conn.open(sql, params, CursorType::Static);
     return !rs->eof();
 }
 }  // namespace
 
 bool CScambiatoreLamiere::CopyCustomer(std::int32_t DestId) {
-    ErrorTrap trap("CScambiatoreLamiere.CopyCustomer");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CopyCustomer");
     try {
-        refuse_writes_during_macro("CopyCustomer");
+        refuse_writes_during_macro(*m_ctx, "CopyCustomer");
         AT;
         if (m_IdDatabase != 0) return false;
-        if (!g_ConnStandard) throw std::runtime_error("The archives are not open");
-        auto src = g_ConnStandard;
-        auto dst = customer_connection();
+        auto src = m_ctx->connection(Archive::Standard);
+        auto dst = m_ctx->customer();
         const std::string uid = m_GUID;
         const std::string kind = duty_kind(m_IdTipo);
         AT;
@@ -117,8 +130,7 @@ bool CScambiatoreLamiere::CopyCustomer(std::int32_t DestId) {
                 if (!rs->eof()) {
                     destCostr = rs->field("IdCostruttore").toInt();
                 } else {
-                    destCostr = newId("Tbl_Costruttori", "IdCostruttore", "", dst);
-                    copy_row(*sCostr, dst, "Tbl_Costruttori", {{"IdCostruttore", Variant(destCostr)}});
+                    destCostr = copy_row(*sCostr, *dst, "Tbl_Costruttori", "IdCostruttore");
                 }
             }
             AT;  // series
@@ -129,12 +141,11 @@ bool CScambiatoreLamiere::CopyCustomer(std::int32_t DestId) {
                 if (!rs->eof()) {
                     destSerie = rs->field("IdSerie").toInt();
                 } else {
-                    destSerie = newId("Tbl_Serie", "IdSerie", "", dst);
-                    copy_row(*sSerie, dst, "Tbl_Serie", {{"IdSerie", Variant(destSerie)}, {"IdCostruttore", Variant(destCostr)}});
+                    destSerie = copy_row(*sSerie, *dst, "Tbl_Serie", "IdSerie", {{"IdCostruttore", Variant(destCostr)}});
                 }
             }
             AT;  // series-typology link
-            if (!has_row(dst, "SELECT * From Tbl_RelazioneSerieTipologia WHERE (IdTipologia=? AND IdSerie=?);", {m_IdTipo, destSerie}))
+            if (!has_row(*dst, "SELECT * From Tbl_RelazioneSerieTipologia WHERE (IdTipologia=? AND IdSerie=?);", {m_IdTipo, destSerie}))
                 dst->execute("INSERT INTO Tbl_RelazioneSerieTipologia (IdSerie, IdTipologia) VALUES (?, ?)", {destSerie, m_IdTipo});
             AT;  // geometry
             std::int32_t destGeom;
@@ -144,36 +155,32 @@ bool CScambiatoreLamiere::CopyCustomer(std::int32_t DestId) {
                 if (!rs->eof()) {
                     destGeom = rs->field("IdGeometriaLamiera").toInt();
                 } else {
-                    destGeom = newId("Tbl_GeometrieLamiera", "IdGeometriaLamiera", "", dst);
-                    copy_row(*sGeom, dst, "Tbl_GeometrieLamiera",
-                             {{"IdGeometriaLamiera", Variant(destGeom)}, {"IdSerie", Variant(destSerie)}});
+                    destGeom = copy_row(*sGeom, *dst, "Tbl_GeometrieLamiera", "IdGeometriaLamiera",
+                                        {{"IdSerie", Variant(destSerie)}});
                 }
             }
             AT;  // parameter rows
-            if (!has_row(dst, "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
-                copy_rows(*sPar, dst, "Tbl_TabellaParametri", "IdTableParametri");
+            if (!has_row(*dst, "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
+                copy_rows(*sPar, *dst, "Tbl_TabellaParametri", "IdTableParametri");
             AT;  // polynomial rows: every refrigerant's row, not only the first
-            if (!has_row(dst, "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
-                copy_rows(*sPol, dst, "Tbl_TabellaPolinomiali", "");
+            if (!has_row(*dst, "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
+                copy_rows(*sPol, *dst, "Tbl_TabellaPolinomiali", "");
             AT;  // model
-            if (!has_row(dst, "SELECT * From Tbl_Lamiere WHERE (OriginalGUID=?);", {uid})) {
-                auto util = g_Core ? std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DUDERED.CoreUtilities")) : nullptr;
-                if (!util) throw std::runtime_error("ActiveX component can't create object: DUDERED.CoreUtilities");
-                const std::int32_t destModel = newId("Tbl_Lamiere", "IDEvPlate", "", dst);
-                copy_row(*sModel, dst, "Tbl_Lamiere",
-                         {{"IDEvPlate", Variant(destModel)},
-                          {"IdGeometriaLamiera", Variant(destGeom)},
+            if (!has_row(*dst, "SELECT * From Tbl_Lamiere WHERE (OriginalGUID=?);", {uid})) {
+                auto util = m_ctx->utilities();
+                copy_row(*sModel, *dst, "Tbl_Lamiere", "IDEvPlate",
+                         {{"IdGeometriaLamiera", Variant(destGeom)},
                           {"IdSerie", Variant(destSerie)},
                           {"OriginalGUID", sModel->field("PlateUID")},
                           {"OriginalLastModified", sModel->field("LastModified")},
                           {"LastModified", Variant(util->Date2DateDBSTR())}});
             }
             AT;  // calibration factors
-            if (!has_row(dst, "SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {modelName, m_IdTipo}))
-                copy_rows(*sFat, dst, "Tbl_FattoriScambiatori", "IdFattoriScambiatore");
+            if (!has_row(*dst, "SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {modelName, m_IdTipo}))
+                copy_rows(*sFat, *dst, "Tbl_FattoriScambiatori", "IdFattoriScambiatore");
             AT;  // superheat rows
-            if (!has_row(dst, "SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
-                copy_rows(*sSurr, dst, "Tbl_TabellaSurriscaldamento", "IdTableSurr");
+            if (!has_row(*dst, "SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
+                copy_rows(*sSurr, *dst, "Tbl_TabellaSurriscaldamento", "IdTableSurr");
             return true;
         });
     } catch (...) {

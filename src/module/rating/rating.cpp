@@ -13,7 +13,7 @@
 #include "module/rating/rating_outcome.h"
 #include "module/shell/error_trap.h"
 #include "module/shell/macro_guard.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
@@ -92,7 +92,7 @@ std::int32_t CScambiatoreLamiere::CalcolaScambiatore(const FluidoPtr& vFluidoPri
 std::int32_t CScambiatoreLamiere::CalcolaScambiatore_old(const FluidoPtr& vFluidoPrimario,
                                                          const FluidoPtr& vFluidoSecondario,
                                                          const CompressorePtr& vCompressore, std::int32_t nCompressori) {
-    ErrorTrap trap("CScambiatoreLamiere.CalcolaScambiatore_old");
+    ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CalcolaScambiatore_old");
     std::int32_t code = 0;
     try {
         AT;
@@ -293,7 +293,7 @@ std::int32_t CScambiatoreLamiere::CalcolaScambiatore_old(const FluidoPtr& vFluid
         if (condenser || evaporator) in[126] = g.InletConnection(2)->value("mm");
 
         AT;
-        auto functions = g_Core->Functions();
+        auto functions = m_ctx->core ? m_ctx->core->Functions() : nullptr;
         if (!functions) throw std::runtime_error("The host has no calculation functions");
         // One call of the calculation function per pass; computed outlets move the liquid
         // properties to the new bulk mean until they settle.
@@ -508,14 +508,14 @@ std::int32_t CScambiatoreLamiere::unpackResults(const std::vector<double>& in, c
 
 bool CScambiatoreLamiere::runModelScript() {
     m_UscitaMacro.clear();
-    if (!g_Scripting) {
+    if (!m_ctx->scripting) {
         // A host without a scripting system: the rating stands, and says its script did not run.
         m_ScriptSkipped = true;
         return true;
     }
     // The macro is a file of the macro folder: a name that leads out of it is refused.
     namespace fs = std::filesystem;
-    const fs::path folder = fs::weakly_canonical(fs::path(g_DataPath) / "LamiereMacro");
+    const fs::path folder = fs::weakly_canonical(fs::path(m_ctx->dataPath) / "LamiereMacro");
     const fs::path file = fs::weakly_canonical(folder / FileScript);
     const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
     if (FileScript.empty() || end != folder.end() || rest == file.end()) {
@@ -531,27 +531,27 @@ bool CScambiatoreLamiere::runModelScript() {
     std::vector<MeasurePtr> saved;
     for (const auto& m : results) saved.push_back(m->clone());
     Args path{Variant(file.string())};
-    g_Scripting->call("LoadPage", path);
-    g_Scripting->set("DebugMode", Variant(true));
-    g_Scripting->set("TimeOutTime", Variant(5));
-    g_Scripting->set("UseTimeOut", Variant(true));
+    m_ctx->scripting->call("LoadPage", path);
+    m_ctx->scripting->set("DebugMode", Variant(true));
+    m_ctx->scripting->set("TimeOutTime", Variant(5));
+    m_ctx->scripting->set("UseTimeOut", Variant(true));
     Args ext{Variant("PShell."), Variant(shared_from_this())};
-    g_Scripting->call("AddExtension", ext);
-    const std::size_t failuresBefore = reported_failures();
+    m_ctx->scripting->call("AddExtension", ext);
+    const std::size_t failuresBefore = m_ctx->reportedFailures;
     bool ok = false;
     {
-        MacroRun macro;  // the archives are read-only meanwhile
-        ok = g_Scripting->call("Execute").toBool();
+        MacroRun macro(*m_ctx);  // the archives are read-only meanwhile
+        ok = m_ctx->scripting->call("Execute").toBool();
     }
-    if (g_Scripting->hasMember("Output")) m_UscitaMacro = g_Scripting->get("Output").toString();
+    if (m_ctx->scripting->hasMember("Output")) m_UscitaMacro = m_ctx->scripting->get("Output").toString();
     // A host call the macro made that failed (and was reported) fails the macro too.
-    if (ok && reported_failures() != failuresBefore) {
+    if (ok && m_ctx->reportedFailures != failuresBefore) {
         ok = false;
         m_Esito.fail("macro_failed", "The model's macro called the exchanger or the archive and the call failed.");
     }
     if (!ok) {
         for (std::size_t i = 0; i < saved.size(); ++i) results[i]->copyFrom(*saved[i]);
-        std::string why = g_Scripting->hasMember("LastError") ? g_Scripting->get("LastError").toString() : "";
+        std::string why = m_ctx->scripting->hasMember("LastError") ? m_ctx->scripting->get("LastError").toString() : "";
         m_Esito.fail("macro_failed", "The model's macro failed" + (why.empty() ? std::string(".") : ": " + why.substr(0, 500)));
     }
     return ok;

@@ -2,11 +2,10 @@
 
 #include "module/shell/error_trap.h"
 #include "module/shell/languages.h"
-#include "module/shell/module_state.h"
 
 namespace lamiere::module {
 
-CoreInterface::CoreInterface() {
+CoreInterface::CoreInterface(ModuleContextPtr context) : m_ctx(std::move(context)) {
     defineMethod("CoreCreateObject", [this](Args& a) { return Variant(CoreCreateObject(a.at(0).toString())); });
     defineMethod("CoreGrantUser", [this](Args& a) { return Variant(CoreGrantUser(a.at(0).toString())); });
     defineMethod("CoreRevokeUser", [this](Args& a) { return Variant(CoreRevokeUser(a.at(0).toString())); });
@@ -17,12 +16,12 @@ CoreInterface::CoreInterface() {
 }
 
 ObjectPtr CoreInterface::CoreCreateObject(const std::string& ObjectNAme) {
-    ErrorTrap trap("CoreInterface.CoreCreateObject");
+    ErrorTrap trap(*m_ctx, "CoreInterface.CoreCreateObject");
     try {
         AT;
         auto name = to_upper(ObjectNAme);
         for (auto& [className, create] : classes())
-            if (className == name) return create();
+            if (className == name) return create(m_ctx);
     } catch (...) {
         trap.report();
     }
@@ -30,26 +29,26 @@ ObjectPtr CoreInterface::CoreCreateObject(const std::string& ObjectNAme) {
 }
 
 void CoreInterface::CoreSetLanguage(int iLanguage) {
-    ErrorTrap trap("CoreInterface.CoreSetLanguage");
+    ErrorTrap trap(*m_ctx, "CoreInterface.CoreSetLanguage");
     try {
         AT;
-        SetHostLanguage(iLanguage);
+        SetHostLanguage(*m_ctx, iLanguage);
     } catch (...) {
         trap.report();
     }
 }
 
 bool CoreInterface::changeUser(const std::string& UserName, bool grant) {
-    ErrorTrap trap(grant ? "CoreInterface.CoreGrantUser" : "CoreInterface.CoreRevokeUser");
+    ErrorTrap trap(*m_ctx, grant ? "CoreInterface.CoreGrantUser" : "CoreInterface.CoreRevokeUser");
     bool result = false;
     try {
         AT;
-        auto util = std::dynamic_pointer_cast<ICoreUtilities>(g_Core->CreateObject("DUDERED.CoreUtilities"));
+        auto util = std::dynamic_pointer_cast<ICoreUtilities>(m_ctx->core->CreateObject("DUDERED.CoreUtilities"));
         if (!util) return false;
         AT;
-        bool standard = grant ? util->AllowUser(g_CnInfoStandard, UserName) : util->RevokeUser(g_CnInfoStandard, UserName);
+        bool standard = grant ? util->AllowUser(m_ctx->cnInfoStandard, UserName) : util->RevokeUser(m_ctx->cnInfoStandard, UserName);
         AT;
-        bool customer = grant ? util->AllowUser(g_CnInfoCustomer, UserName) : util->RevokeUser(g_CnInfoCustomer, UserName);
+        bool customer = grant ? util->AllowUser(m_ctx->cnInfoCustomer, UserName) : util->RevokeUser(m_ctx->cnInfoCustomer, UserName);
         result = standard && customer;
     } catch (...) {
         trap.report();

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "hostapi/host.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
 class CoreInterface final : public IModuleFactory {
 public:
-    using Creator = std::function<ObjectPtr()>;
+    using Creator = std::function<ObjectPtr(const ModuleContextPtr&)>;
 
-    CoreInterface();
+    /// Every object the factory creates works with `context`.
+    explicit CoreInterface(ModuleContextPtr context);
     ObjectPtr CoreCreateObject(const std::string& ObjectNAme) override;
     void CoreSetLanguage(int iLanguage) override;
     bool CoreGrantUser(const std::string& UserName) override;
@@ -24,6 +26,8 @@ public:
 
 private:
     bool changeUser(const std::string& UserName, bool grant);
+
+    ModuleContextPtr m_ctx;
 };
 
 }  // namespace lamiere::module

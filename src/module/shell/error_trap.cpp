@@ -1,9 +1,5 @@
 #include "module/shell/error_trap.h"
 
-#include <iostream>
-
-#include "module/shell/macro_guard.h"
-#include "module/shell/module_state.h"
 
 namespace lamiere::module {
 
@@ -21,8 +17,8 @@ std::string ErrorTrap::message(const std::string& description) const {
 }
 
 void ErrorTrap::report(const std::string& description) const noexcept {
-    count_reported_failure();
-    show_message(message(description));
+    ++context_.reportedFailures;
+    context_.show(message(description));
 }
 
 void ErrorTrap::report() const noexcept {
@@ -33,17 +29,6 @@ void ErrorTrap::report() const noexcept {
     } catch (...) {
         report("Unknown error");
     }
-}
-
-void show_message(const std::string& text) noexcept {
-    try {
-        if (g_Core) {
-            g_Core->MessageBox().show(text);
-            return;
-        }
-    } catch (...) {
-    }
-    std::cerr << text << std::endl;
 }
 
 }  // namespace lamiere::module

@@ -5,13 +5,16 @@
 #include <exception>
 #include <string>
 
+#include "module/shell/module_context.h"
+
 namespace lamiere::module {
 
 class ErrorTrap {
 public:
     /// `where` is "Class.Procedure"; `prefix` is the component shown before it.
-    explicit ErrorTrap(std::string where, std::string prefix = "LAMIERE") noexcept
-        : where_(std::move(where)), prefix_(std::move(prefix)) {}
+    /// The message goes through the host of `context`.
+    ErrorTrap(ModuleContext& context, std::string where, std::string prefix = "LAMIERE") noexcept
+        : context_(context), where_(std::move(where)), prefix_(std::move(prefix)) {}
 
     /// Marks the statement about to run; its line is the one reported if it fails.
     void at(int line) noexcept { line_ = line; }
@@ -24,13 +27,11 @@ public:
     std::string message(const std::string& description) const;
 
 private:
+    ModuleContext& context_;
     std::string where_;
     std::string prefix_;
     int line_ = 0;
 };
-
-/// Shows a plain message through the host's message service (no location).
-void show_message(const std::string& text) noexcept;
 
 }  // namespace lamiere::module
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "module/shell/error_trap.h"
-#include "module/shell/module_state.h"
 #include "module/shell/query_helper.h"
 
 namespace lamiere::module {
@@ -52,15 +51,15 @@ std::string node_text(pugi::xml_node n) {
 }
 }  // namespace
 
-std::string GetInterfaceDefinition(Dispatch& object, std::int32_t VisLevel, bool Recursive, bool OnlyMeaning,
+std::string GetInterfaceDefinition(ModuleContext& context, Dispatch& object, std::int32_t VisLevel, bool Recursive, bool OnlyMeaning,
                                    std::optional<std::int32_t> typology) {
-    ErrorTrap trap("ModInit.GetInterfaceDefinition");
+    ErrorTrap trap(context, "ModInit.GetInterfaceDefinition");
     std::string result;
     pugi::xml_document doc;
     try {
         AT;
         const std::string objectType = object.get("ObjectType").toString();
-        auto q = OpenStoredQuery(g_ConnStandard, "QProperties");
+        auto q = OpenStoredQuery(context.connection(Archive::Standard), "QProperties");
         q->setParameter("[Interface]", objectType);
         auto rs = q->execute();
         if (rs->eof()) return result;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostapi/dispatch.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
@@ -13,7 +14,7 @@ namespace lamiere::module {
 /// catalogue has no row for it. Typology filter: with `OnlyMeaning` False every row applies; with
 /// it True a row applies when its "TipoScambiatore" mask has the bit 2^typology raised, or, for
 /// an object without a typology (no value), when the mask is not zero.
-std::string GetInterfaceDefinition(Dispatch& object, std::int32_t VisLevel, bool Recursive, bool OnlyMeaning,
+std::string GetInterfaceDefinition(ModuleContext& context, Dispatch& object, std::int32_t VisLevel, bool Recursive, bool OnlyMeaning,
                                    std::optional<std::int32_t> typology);
 
 }  // namespace lamiere::module

@@ -1,30 +1,23 @@
 #include "module/shell/languages.h"
 
 #include "module/shell/error_trap.h"
-#include "module/shell/module_state.h"
 
 namespace lamiere::module {
-
-LanguageComponentPtr g_Lang;
-LanguageComponentPtr g_LangCustom;
-std::vector<int> g_LangMap;
-std::vector<int> g_LangCustomMap;
-LanguageState g_LangState;
 
 namespace {
 
 const char* const kCustomPrefix = "xlang";
 
 /// A new language component from the host, or nothing when the host has none.
-LanguageComponentPtr create_component() {
-    if (!g_Core) return nullptr;
-    return std::dynamic_pointer_cast<ILanguageComponent>(g_Core->CreateObject(kLanguageComponentProgId));
+LanguageComponentPtr create_component(const ModuleContext& context) {
+    if (!context.core) return nullptr;
+    return std::dynamic_pointer_cast<ILanguageComponent>(context.core->CreateObject(kLanguageComponentProgId));
 }
 
 /// After a load: the selected flag is cleared and English becomes the base language. Without an
 /// "ENGLISH" language the index ends one past the last language.
-int after_load(ILanguageComponent& lang) {
-    g_LangState.selected = false;
+int after_load(LanguageTexts& texts, ILanguageComponent& lang) {
+    texts.selected = false;
     int i = 0;
     for (; i < lang.NumLanguages(); ++i)
         if (to_upper(lang.LanguageName(i)) == "ENGLISH") break;
@@ -32,15 +25,15 @@ int after_load(ILanguageComponent& lang) {
     return i;
 }
 
-void loaded_standard() {
-    g_LangState.loaded = true;
-    g_LangState.englishIndex = 0;
-    g_LangState.englishIndex = after_load(*g_Lang);
+void loaded_standard(LanguageTexts& t) {
+    t.loaded = true;
+    t.englishIndex = 0;
+    t.englishIndex = after_load(t, *t.standard);
 }
 
-void loaded_custom() {
-    g_LangState.customEnglishIndex = 0;
-    g_LangState.customEnglishIndex = after_load(*g_LangCustom);
+void loaded_custom(LanguageTexts& t) {
+    t.customEnglishIndex = 0;
+    t.customEnglishIndex = after_load(t, *t.custom);
 }
 
 /// Fills a map with the English index, then points every host language at the component
@@ -74,116 +67,119 @@ std::string join_directory(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-void ConfigureLanguage(int archive, const ConnectionInfoPtr& cnInfo) {
+void ConfigureLanguage(ModuleContext& context, int archive, const ConnectionInfoPtr& cnInfo) {
     int mode = cnInfo ? cnInfo->Mode() : 1;
     if (archive == 0) {
-        if (mode == 1) InitLanguage();
-        else if (mode == 2) InitLanguageDB("Languages", "Standard_Lamiere", cnInfo);
-        CreateIds(g_Core);
+        if (mode == 1) InitLanguage(context);
+        else if (mode == 2) InitLanguageDB(context, "Languages", "Standard_Lamiere", cnInfo);
+        CreateIds(context, context.core);
     } else {
-        if (mode == 1) InitLanguageCustom(join_directory(g_DataPath, "Lamiere"));
-        else if (mode == 2) InitLanguageCustomDB("Languages", "Custom_Lamiere", cnInfo);
-        CreateIdsCustom(g_Core);
+        if (mode == 1) InitLanguageCustom(context, join_directory(context.dataPath, "Lamiere"));
+        else if (mode == 2) InitLanguageCustomDB(context, "Languages", "Custom_Lamiere", cnInfo);
+        CreateIdsCustom(context, context.core);
     }
 }
 
-void InitLanguage() {
-    if (!g_Lang) g_Lang = create_component();
-    if (!g_Lang) return;
-    g_Lang->LoadFiles(g_ModulePath, g_LangPrefix);
-    loaded_standard();
+void InitLanguage(ModuleContext& context) {
+    auto& t = context.languages;
+    if (!t.standard) t.standard = create_component(context);
+    if (!t.standard) return;
+    t.standard->LoadFiles(context.modulePath, context.langPrefix);
+    loaded_standard(t);
 }
 
-void InitLanguageDB(const std::string& table, const std::string& database, const ConnectionInfoPtr& cnInfo) {
-    if (!g_Lang) g_Lang = create_component();
-    if (!g_Lang) return;
-    g_Lang->LoadDB(table, database, cnInfo);
-    loaded_standard();
+void InitLanguageDB(ModuleContext& context, const std::string& table, const std::string& database,
+                    const ConnectionInfoPtr& cnInfo) {
+    auto& t = context.languages;
+    if (!t.standard) t.standard = create_component(context);
+    if (!t.standard) return;
+    t.standard->LoadDB(table, database, cnInfo);
+    loaded_standard(t);
 }
 
-void CreateIds(const HostCorePtr& core) {
-    build_map(core, g_Lang, g_LangState.englishIndex, g_LangMap, g_LangState.hostCount);
+void CreateIds(ModuleContext& context, const HostCorePtr& core) {
+    auto& t = context.languages;
+    build_map(core, t.standard, t.englishIndex, t.map, t.hostCount);
 }
 
-void InitLanguageCustom(const std::string& directory) {
-    ErrorTrap trap("CustomLanguage.InitLanguageCustom", "QUASAR");
+namespace {
+/// Loads the CUSTOMER texts with `load`, reporting a failure as the CUSTOMER texts' routines do.
+template <class Load>
+void load_custom(ModuleContext& context, const char* where, Load load) {
+    ErrorTrap trap(context, where, "QUASAR");
     try {
         AT;
-        if (!g_LangCustom) g_LangCustom = create_component();
-        if (!g_LangCustom) return;
+        auto& t = context.languages;
+        if (!t.custom) t.custom = create_component(context);
+        if (!t.custom) return;
         AT;
-        g_LangCustom->LoadFiles(directory, kCustomPrefix);
+        load(*t.custom);
         AT;
-        loaded_custom();
+        loaded_custom(t);
+    } catch (...) {
+        trap.report();
+    }
+}
+}  // namespace
+
+void InitLanguageCustom(ModuleContext& context, const std::string& directory) {
+    load_custom(context, "CustomLanguage.InitLanguageCustom",
+                [&](ILanguageComponent& c) { c.LoadFiles(directory, kCustomPrefix); });
+}
+
+void InitLanguageCustomDB(ModuleContext& context, const std::string& table, const std::string& database,
+                          const ConnectionInfoPtr& cnInfo) {
+    load_custom(context, "CustomLanguage.InitLanguageCustomDB",
+                [&](ILanguageComponent& c) { c.LoadDB(table, database, cnInfo); });
+}
+
+void CreateIdsCustom(ModuleContext& context, const HostCorePtr& core) {
+    ErrorTrap trap(context, "CustomLanguage.CreateIdsCustom", "QUASAR");
+    try {
+        AT;
+        auto& t = context.languages;
+        build_map(core, t.custom, t.customEnglishIndex, t.customMap, t.customHostCount);
     } catch (...) {
         trap.report();
     }
 }
 
-void InitLanguageCustomDB(const std::string& table, const std::string& database, const ConnectionInfoPtr& cnInfo) {
-    ErrorTrap trap("CustomLanguage.InitLanguageCustomDB", "QUASAR");
-    try {
-        AT;
-        if (!g_LangCustom) g_LangCustom = create_component();
-        if (!g_LangCustom) return;
-        AT;
-        g_LangCustom->LoadDB(table, database, cnInfo);
-        AT;
-        loaded_custom();
-    } catch (...) {
-        trap.report();
-    }
+int MapHostLanguage(const LanguageTexts& t, int hostLanguage) { return map_language(t.map, t.hostCount, hostLanguage); }
+
+int MapHostLanguageCustom(const LanguageTexts& t, int hostLanguage) {
+    return map_language(t.customMap, t.customHostCount, hostLanguage);
 }
 
-void CreateIdsCustom(const HostCorePtr& core) {
-    ErrorTrap trap("CustomLanguage.CreateIdsCustom", "QUASAR");
-    try {
-        AT;
-        build_map(core, g_LangCustom, g_LangState.customEnglishIndex, g_LangCustomMap, g_LangState.customHostCount);
-    } catch (...) {
-        trap.report();
-    }
-}
-
-int MapHostLanguage(int hostLanguage) { return map_language(g_LangMap, g_LangState.hostCount, hostLanguage); }
-
-int MapHostLanguageCustom(int hostLanguage) {
-    return map_language(g_LangCustomMap, g_LangState.customHostCount, hostLanguage);
-}
-
-std::string LangText(int number) {
-    if (!g_LangState.loaded) InitLanguage();
-    if (!g_Lang) return {};
-    if (!g_LangState.selected) {
-        auto wanted = to_upper(g_LangState.requestedLanguage);
-        for (int i = 0; i < g_Lang->NumLanguages(); ++i) {
-            if (to_upper(g_Lang->LanguageName(i)) == wanted) {
-                g_Lang->SetLanguage(i);
+std::string LangText(ModuleContext& context, int number) {
+    auto& t = context.languages;
+    if (!t.loaded) InitLanguage(context);
+    if (!t.standard) return {};
+    if (!t.selected) {
+        auto wanted = to_upper(t.requestedLanguage);
+        for (int i = 0; i < t.standard->NumLanguages(); ++i) {
+            if (to_upper(t.standard->LanguageName(i)) == wanted) {
+                t.standard->SetLanguage(i);
                 break;
             }
         }
-        g_LangState.selected = true;
+        t.selected = true;
     }
-    return g_Lang->Text(number, -1);
+    return t.standard->Text(number, -1);
 }
 
-void SetHostLanguage(int hostLanguage) {
-    if (!g_Lang) g_Lang = create_component();
-    if (!g_Lang) return;
-    g_Lang->SetLanguage(MapHostLanguage(hostLanguage));
-    if (g_LangCustom) g_LangCustom->SetLanguage(MapHostLanguageCustom(hostLanguage));
+void SetHostLanguage(ModuleContext& context, int hostLanguage) {
+    auto& t = context.languages;
+    if (!t.standard) t.standard = create_component(context);
+    if (!t.standard) return;
+    t.standard->SetLanguage(MapHostLanguage(t, hostLanguage));
+    if (t.custom) t.custom->SetLanguage(MapHostLanguageCustom(t, hostLanguage));
     // The text lookup re-selects by name after a reload: it follows the host's choice.
-    g_LangState.requestedLanguage.clear();
-    if (g_Core && g_Core->hasMember("LanguageName") && hostLanguage >= 0 && hostLanguage < g_LangState.hostCount)
-        g_LangState.requestedLanguage = g_Core->get("LanguageName", {hostLanguage}).toString();
+    t.requestedLanguage.clear();
+    const auto& core = context.core;
+    if (core && core->hasMember("LanguageName") && hostLanguage >= 0 && hostLanguage < t.hostCount)
+        t.requestedLanguage = core->get("LanguageName", {hostLanguage}).toString();
 }
 
-void ReleaseLanguages() {
-    g_Lang.reset();
-    g_LangCustom.reset();
-    g_LangMap.clear();
-    g_LangCustomMap.clear();
-    g_LangState = LanguageState{};
-}
+void ReleaseLanguages(ModuleContext& context) { context.languages = LanguageTexts{}; }
 
 }  // namespace lamiere::module

@@ -11,7 +11,7 @@
 #include "module/archive/CGlobale.h"
 #include "module/archive/mod_init.h"
 #include "module/shell/core_interface.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 #include "support/test_support.h"
 
 namespace lamiere::test {
@@ -49,7 +49,7 @@ protected:
         archives->createCurrent();
         module = std::make_unique<StartedModule>(*archives);
         ASSERT_TRUE(module->start());
-        g = std::make_shared<CGlobale>();
+        g = std::make_shared<CGlobale>(module->ctx());
     }
     void TearDown() override {
         if (module) {
@@ -64,9 +64,9 @@ protected:
 
 TEST_P(Catalogue, SetArchivioSwitchesTheCurrentArchive) {
     EXPECT_EQ(g->SetArchivio(5), "CLIENTE");
-    EXPECT_EQ(module::g_Conn, module::g_ConnCustomer);
+    EXPECT_EQ(module->ctx()->current, module->ctx()->connCustomer);
     EXPECT_EQ(g->SetArchivio(0), "STANDARD");
-    EXPECT_EQ(module::g_Conn, module::g_ConnStandard);
+    EXPECT_EQ(module->ctx()->current, module->ctx()->connStandard);
     EXPECT_EQ(g->ObjectType(), "LAMIERE.CGlobale");
     EXPECT_EQ(g->GetLastError(), "");
 }
@@ -339,7 +339,7 @@ TEST_P(Catalogue, DeletingAModel) {
 }
 
 TEST_P(Catalogue, ModuleLevelNewIdStartsAtZero) {
-    ConnectionPtr c = module::g_ConnCustomer;
+    ConnectionPtr c = module->ctx()->connCustomer;
     EXPECT_EQ(module::newId("Tbl_Costruttori", "IdCostruttore", "", c), 0);
     g->SetArchivio(1);
     g->AddCostr("a");
@@ -351,7 +351,7 @@ TEST_P(Catalogue, ModuleLevelNewIdStartsAtZero) {
     EXPECT_EQ(module::newId("No_Such_Table", "Id", "", c), 0);
     ConnectionPtr none;
     EXPECT_EQ(module::newId("Tbl_Costruttori", "IdCostruttore", "", none), 0);
-    ConnectionPtr standard = module::g_ConnStandard;
+    ConnectionPtr standard = module->ctx()->connStandard;
     EXPECT_EQ(module::newId("Tbl_Lamiere", "IDEvPlate", "", standard),
               count(*archives->openStandard(), "SELECT MAX(IDEvPlate) FROM Tbl_Lamiere") + 1);
 }
@@ -373,14 +373,14 @@ TEST_P(Catalogue, FactoryAndInitCommandsReachTheCatalogue) {
     auto& init = *module->init;
     int maker = init.AggiungiCostruttore("Via 'CInit'", 1);
     EXPECT_EQ(maker, 1);
-    EXPECT_EQ(module::g_Conn, module::g_ConnCustomer);  // the archive stays switched
+    EXPECT_EQ(module->ctx()->current, module->ctx()->connCustomer);  // the archive stays switched
     EXPECT_EQ(init.AggiungiCostruttore("Via 'CInit'", 1), -1);
     int s = init.AggiungiSerie("S", 1, maker, 4);
     EXPECT_EQ(s, 1);
     Args m{Variant("Model"), Variant(1), Variant(s), Variant(4)};
     EXPECT_EQ(init.call("AggiungiModello", m).toInt(), 1);
     EXPECT_EQ(init.AggiungiCostruttore("Standard side", 0), 3);  // STANDARD holds 1 and 2
-    EXPECT_EQ(module::g_Conn, module::g_ConnStandard);
+    EXPECT_EQ(module->ctx()->current, module->ctx()->connStandard);
     EXPECT_EQ(count(*archives->openCustomer(), "SELECT COUNT(*) FROM Tbl_Lamiere WHERE IdSerie = ? AND IdTipo = 4", {s}),
               1);
 }
@@ -424,7 +424,7 @@ TEST_P(SharedArchive, ConcurrentWritersGetUniqueIdsAndLoseNoRow) {
                 if (!m.start()) _exit(10);
                 char c;
                 if (read(barrier[0], &c, 1) != 0) _exit(11);  // released when the parent closes
-                CGlobale cat;
+                CGlobale cat(m.ctx());
                 cat.SetArchivio(1);
                 for (int i = 0; i < kEach && code == 0; ++i) {
                     std::string tag = "P" + std::to_string(p) + " #" + std::to_string(i) + " 'q';";

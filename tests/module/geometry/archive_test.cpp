@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "module/geometry/CGeometriaLamiera.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 #include "support/test_support.h"
 
 namespace lamiere::test {
@@ -306,7 +306,7 @@ TEST_P(GeometryArchive, SaveOverTheLoadedRowAndAsANewRow) {
 }
 
 TEST_P(GeometryArchive, NewRowInAnEmptyTableGetsIdOne) {
-    module::g_Conn = module::g_ConnCustomer;
+    module->ctx()->current = module->ctx()->connCustomer;
     g->setDescription("Mine");
     g->TipoLamiera = "EVAP";
     EXPECT_EQ(g->SalvaGeometria(1, false), 1);
@@ -318,7 +318,7 @@ TEST_P(GeometryArchive, NewRowInAnEmptyTableGetsIdOne) {
     auto back = create();
     back->LoadGeometriaLamiera(1, 4);
     EXPECT_EQ(back->Description(), "Mine");
-    module::g_Conn = module::g_ConnStandard;
+    module->ctx()->current = module->ctx()->connStandard;
 }
 
 TEST_P(GeometryArchive, LoadsByName) {

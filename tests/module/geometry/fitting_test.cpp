@@ -6,7 +6,7 @@
 #include "host/measures/measure_service.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/geometry/step_regression.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 #include "support/test_support.h"
 
 namespace lamiere::test {
@@ -66,17 +66,16 @@ class Fitting : public ::testing::Test {
 protected:
     void SetUp() override {
         core = std::make_shared<host::HostCore>(box);
-        module::g_Core = core;
-        module::g_Measure = std::make_shared<host::MeasureService>();
-        g = std::make_shared<CGeometriaLamiera>();
+        context->core = core;
+        context->measure = std::make_shared<host::MeasureService>();
+        g = std::make_shared<CGeometriaLamiera>(context);
     }
     void TearDown() override {
         g.reset();
-        module::g_Measure.reset();
-        module::g_Core.reset();
     }
     host::RecordingMessageBox box;
     std::shared_ptr<host::HostCore> core;
+    module::ModuleContextPtr context = std::make_shared<module::ModuleContext>();
     std::shared_ptr<CGeometriaLamiera> g;
 };
 

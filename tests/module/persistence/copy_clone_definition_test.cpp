@@ -29,7 +29,7 @@ protected:
         cus_ = archives->openCustomer();
     }
     std::shared_ptr<CScambiatoreLamiere> model(std::int32_t db, std::int32_t c, std::int32_t s, std::int32_t id) {
-        auto ex = std::make_shared<CScambiatoreLamiere>();
+        auto ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(db, c, s, id);
         return ex;
     }
@@ -53,7 +53,7 @@ TEST_P(CopyCustomer, CopiesAModelReusesItsSeriesAndRefusesRepeatsAndCustomerMode
     // Cobalto C20-10 (condenser, geometry VD-C20/45).
     auto first = model(0, 1, 2, 14);
     ASSERT_EQ(first->IdScambiatore(), 14);
-    ASSERT_TRUE(first->CopyCustomer());
+    ASSERT_TRUE(first->CopyCustomer()) << ::testing::PrintToString(module->box.messages);
     const std::string geom = first->GeometriaLamiera()->Description();
     {
         auto rs = cus_->open("SELECT * FROM Tbl_Lamiere WHERE OriginalGUID = ?", {first->GUID()}, CursorType::Static);
@@ -146,7 +146,7 @@ protected:
         archives->createCurrent();
         module = std::make_unique<StartedModule>(*archives);
         ASSERT_TRUE(module->start());
-        ex = std::make_shared<CScambiatoreLamiere>();
+        ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, 1, 2, 14);
     }
     TempDir dir;
@@ -175,7 +175,7 @@ TEST_F(WithModule, ExchangerCopyFromKeepsItsOwnGeometryObjectAndGuid) {
     ex->TempIngresso(2)->setUnit("K");
     ex->TempIngresso(2)->setValue(300, "K");
     ex->setHeatTransferCoefPT(1, 3.3);
-    CScambiatoreLamiere target;
+    CScambiatoreLamiere target(module->ctx());
     auto ownGeometry = target.GeometriaLamiera();
     target.CopyFrom(*ex);
     EXPECT_EQ(target.GeometriaLamiera(), ownGeometry);
@@ -226,7 +226,7 @@ TEST_F(WithModule, InterfaceDefinitionListsGroupsPropertiesAndFiltersByTypology)
     EXPECT_FALSE(find_property(doc.child("Interface"), "HeatLoadGlobal(1)"));
     EXPECT_FALSE(find_property(doc.child("Interface"), "IdTipo"));
 
-    CGeometriaLamiera g;
+    CGeometriaLamiera g(module->ctx());
     ASSERT_TRUE(doc.load_string(g.GetInterfaceDefinition(3).c_str()));
     EXPECT_STREQ(doc.child("Interface").attribute("ObjectType").value(), "LAMIERE.CGeometriaLamiera");
     EXPECT_TRUE(find_property(doc.child("Interface"), "TipoLamiera"));

@@ -69,7 +69,7 @@ protected:
         module = std::make_unique<StartedModule>(*archives);
         ASSERT_TRUE(module->start());
         // Cobalto C20-10, a condenser, with its R134a factors and its geometry's tables.
-        ex = std::make_shared<CScambiatoreLamiere>();
+        ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, 1, 2, 14);
         ex->LoadFattoriScambiatoreLamiere(0, 1, 2, 14, 101);
         ASSERT_EQ(ex->IdTipo(), 3);
@@ -103,12 +103,12 @@ TEST_F(XmlDocuments, GoldenDocumentsRoundTripByteForByte) {
         std::string first, second;
         if (k.exchanger) {
             first = save(*ex, k.full, "Scambiatore");
-            CScambiatoreLamiere fresh;
+            CScambiatoreLamiere fresh(module->ctx());
             ASSERT_TRUE(load(fresh, k.full, first));
             second = save(fresh, k.full, "Scambiatore");
         } else {
             first = save(*ex->GeometriaLamiera(), k.full, "Geometria");
-            CGeometriaLamiera fresh;
+            CGeometriaLamiera fresh(module->ctx());
             ASSERT_TRUE(load(fresh, k.full, first));
             second = save(fresh, k.full, "Geometria");
         }
@@ -119,7 +119,7 @@ TEST_F(XmlDocuments, GoldenDocumentsRoundTripByteForByte) {
 
 TEST_F(XmlDocuments, FullLoadRestoresTheStateThatMatters) {
     const std::string text = save(*ex, true, "X");
-    CScambiatoreLamiere fresh;
+    CScambiatoreLamiere fresh(module->ctx());
     ASSERT_TRUE(load(fresh, true, text));
     EXPECT_EQ(fresh.GUID(), ex->GUID());
     EXPECT_EQ(fresh.Description(), ex->Description());
@@ -161,12 +161,12 @@ TEST(XmlGeometry, UnloadedTablesAreLeftOutAndKeptOnLoad) {
     archives.createCurrent();
     StartedModule m(archives);
     ASSERT_TRUE(m.start());
-    CGeometriaLamiera empty;
+    CGeometriaLamiera empty(m.ctx());
     const std::string text = save(empty, true, "G");
     EXPECT_EQ(text.find("m_NPP"), std::string::npos);
     EXPECT_EQ(text.find("m_D0D1"), std::string::npos);
 
-    auto ex = std::make_shared<CScambiatoreLamiere>();
+    auto ex = std::make_shared<CScambiatoreLamiere>(m.ctx());
     ex->LoadScambiatoreLamiere(0, 1, 2, 14);
     ex->LoadFattoriScambiatoreLamiere(0, 1, 2, 14, 101);
     auto& loaded = *ex->GeometriaLamiera();
@@ -202,7 +202,7 @@ TEST_F(XmlDocuments, DecimalSeparatorOfTheWriterDoesNotMatterToTheReader) {
         }
         NumericLocale r(reader);
         ASSERT_TRUE(r.ok()) << reader << " is not installed";
-        CScambiatoreLamiere fresh;
+        CScambiatoreLamiere fresh(module->ctx());
         ASSERT_TRUE(load(fresh, true, text));
         EXPECT_DOUBLE_EQ(fresh.GeometriaLamiera()->CH_Turbolento(), 2.5);
         EXPECT_DOUBLE_EQ(fresh.TempUscita(1)->value("°C"), 35.5);
@@ -216,12 +216,12 @@ TEST_F(XmlDocuments, TextFieldsComeBackAsTheSameText) {
         ex->setDescription(name);
         ex->GeometriaLamiera()->setDescription(name);
         ex->Costruttore = name;
-        CScambiatoreLamiere fresh;
+        CScambiatoreLamiere fresh(module->ctx());
         ASSERT_TRUE(load(fresh, true, save(*ex, true, "X")));
         EXPECT_EQ(fresh.Description(), name);
         EXPECT_EQ(fresh.Costruttore, name);
         EXPECT_EQ(fresh.GeometriaLamiera()->Description(), name);
-        CGeometriaLamiera g;
+        CGeometriaLamiera g(module->ctx());
         ASSERT_TRUE(load(g, false, save(*ex->GeometriaLamiera(), false, "G")));
         EXPECT_EQ(g.Description(), name);
     }
@@ -234,7 +234,7 @@ TEST_F(XmlDocuments, ShortGeometryLoadStopsOnlyWhenARequiredChildIsMissing) {
         pugi::xml_document doc;
         doc.load_string(text.c_str());
         doc.child("G").remove_child("m_Description");
-        CGeometriaLamiera g;
+        CGeometriaLamiera g(module->ctx());
         g.setDescription("before");
         EXPECT_FALSE(g.XMLLoad(doc.document_element()));
         EXPECT_EQ(g.PlateAngle(), src.PlateAngle());
@@ -248,7 +248,7 @@ TEST_F(XmlDocuments, ShortGeometryLoadStopsOnlyWhenARequiredChildIsMissing) {
         pugi::xml_document doc;
         doc.load_string(text.c_str());
         doc.child("G").remove_child("m_Y_Laminare");
-        CGeometriaLamiera g;
+        CGeometriaLamiera g(module->ctx());
         g.setY_Laminare(-7);
         EXPECT_TRUE(g.XMLLoad(doc.document_element()));
         EXPECT_EQ(g.Y_Laminare(), -7);
@@ -266,7 +266,7 @@ TEST_F(XmlDocuments, ForgivingFullLoadKeepsWhatIsMissing) {
     root.remove_child("m_HeatLoadGlobal");
     root.remove_child("m_TempCondensazione");
     root.child("m_NumberOfPassages").remove_child("Element_2");
-    CScambiatoreLamiere fresh;
+    CScambiatoreLamiere fresh(module->ctx());
     fresh.setPlateNumber(77);
     fresh.setHeatLoadGlobal(1, 0.5);
     fresh.setNumberOfPassages(2, 9);
@@ -288,19 +288,19 @@ TEST_F(XmlDocuments, ForgivingFullLoadKeepsWhatIsMissing) {
 }
 
 TEST_F(XmlDocuments, ShortExchangerLoadFindsTheModelByGuidOrByIdAndName) {
-    CScambiatoreLamiere byGuid;
+    CScambiatoreLamiere byGuid(module->ctx());
     EXPECT_TRUE(load(byGuid, false, save(*ex, false, "X")));
     EXPECT_EQ(byGuid.IdScambiatore(), 14);
 
     // Before models had GUIDs: id and description, compared trimmed and in any case.
     const std::string old = "<X><m_GUID></m_GUID><m_IdDatabase>0</m_IdDatabase><m_IdScambiatore>14</m_IdScambiatore>"
                             "<m_Description>  " + to_lower(ex->Description()) + " </m_Description></X>";
-    CScambiatoreLamiere byName;
+    CScambiatoreLamiere byName(module->ctx());
     EXPECT_TRUE(load(byName, false, old));
     EXPECT_EQ(byName.GUID(), ex->GUID());
     EXPECT_EQ(byName.PlateNumber(), ex->PlateNumber());
 
-    CScambiatoreLamiere wrong;
+    CScambiatoreLamiere wrong(module->ctx());
     EXPECT_FALSE(load(wrong, false, "<X><m_GUID/><m_IdDatabase>0</m_IdDatabase><m_IdScambiatore>14</m_IdScambiatore>"
                                     "<m_Description>other</m_Description></X>"));
     EXPECT_TRUE(wrong.GUID().empty());
@@ -308,7 +308,7 @@ TEST_F(XmlDocuments, ShortExchangerLoadFindsTheModelByGuidOrByIdAndName) {
 
 TEST_F(XmlDocuments, DocumentsTravelByNameThroughDispatch) {
     const std::string text = ex->call("XMLFullSave").toString();
-    CScambiatoreLamiere target;
+    CScambiatoreLamiere target(module->ctx());
     Args a{Variant(text)};
     EXPECT_TRUE(target.call("XMLFullLoad", a).toBool());
     EXPECT_EQ(target.Description(), ex->Description());
@@ -358,7 +358,7 @@ TEST_F(XmlDocuments, DamagedOrForeignDocumentsAreRefusedWithTheirReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        CScambiatoreLamiere target;
+        CScambiatoreLamiere target(module->ctx());
         Args a{Variant(c.text)};
         module->box.messages.clear();
         const bool loaded = target.call("XMLFullLoad", a).toBool();

@@ -67,7 +67,7 @@ protected:
     /// The model with its stored factor set for the refrigerant; `usaPol` >= 0 overrides the
     /// correlation source of both factor sets.
     static std::shared_ptr<CScambiatoreLamiere> load(const Model& m, int refrigerant, int usaPol = -1) {
-        auto ex = std::make_shared<CScambiatoreLamiere>();
+        auto ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, m.maker, m.series, m.id);
         ex->LoadFattoriScambiatoreLamiere(0, m.maker, m.series, m.id, refrigerant);
         if (usaPol >= 0)
@@ -108,7 +108,7 @@ protected:
     static double water_duty_W(double flow_m3h, double t_in_C, double t_out_C) {
         auto w = fluid(1);
         IFluido::StateMeasures m{};
-        CScambiatoreLamiere measures;
+        CScambiatoreLamiere measures(module->ctx());
         m[0] = measures.TempIngresso(1)->clone();
         m[0]->setValue(t_in_C, "°C");
         m[1] = measures.TempUscita(1)->clone();

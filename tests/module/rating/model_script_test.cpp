@@ -17,7 +17,7 @@ protected:
         module = std::make_unique<StartedModule>(*archives);
         ASSERT_TRUE(module->start());
         fluids = std::dynamic_pointer_cast<IFluidModule>(module->core->Module("THERMOLIB"));
-        ex = std::make_shared<module::CScambiatoreLamiere>();
+        ex = std::make_shared<module::CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, 1, 1, 4);
         ex->TempIngresso(1)->setValue(60, "°C");
         ex->PortataFluido(1)->setValue(2, "m³/h");
@@ -120,7 +120,7 @@ TEST_F(ModelScript, WithoutScriptingTheRatingStandsAndSaysSo) {
     module->started = false;
     module->core->withhold("DUDERED.CScriptingSys");
     ASSERT_TRUE(module->start());
-    ex = std::make_shared<module::CScambiatoreLamiere>();
+    ex = std::make_shared<module::CScambiatoreLamiere>(module->ctx());
     ex->LoadScambiatoreLamiere(0, 1, 1, 4);
     ex->TempIngresso(1)->setValue(60, "°C");
     ex->PortataFluido(1)->setValue(2, "m³/h");

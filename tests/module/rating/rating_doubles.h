@@ -5,7 +5,7 @@
 #include <map>
 
 #include "hostapi/fluids.h"
-#include "module/shell/module_state.h"
+#include "host/measures/measure_service.h"
 
 namespace lamiere::test {
 
@@ -28,8 +28,9 @@ public:
 class FixedFluid final : public IFluido {
 public:
     FixedFluid(std::int32_t kind, std::int32_t id, double t1 = 0, double t2 = 0) : kind_(kind), id_(id) {
-        t1_ = module::g_Measure->create("Temperature");
-        t2_ = module::g_Measure->create("Temperature");
+        host::MeasureService measures;
+        t1_ = measures.create("Temperature");
+        t2_ = measures.create("Temperature");
         t1_->setValue(t1, "°C");
         t2_->setValue(t2, "°C");
     }

@@ -25,7 +25,7 @@ protected:
     }
     FluidoPtr fluid(int id) { return fluids->CreateFluid(id); }
     std::shared_ptr<CScambiatoreLamiere> load(int model, int maker, int series) {
-        auto ex = std::make_shared<CScambiatoreLamiere>();
+        auto ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, maker, series, model);
         return ex;
     }
@@ -188,7 +188,7 @@ TEST_F(EndToEnd, AFullDocumentRatesWithItsOwnFactorsAndTables) {
     auto db = archives->openStandard();
     db->execute("UPDATE Tbl_FattoriScambiatori SET HeatLoadGlobal = HeatLoadGlobal * 0.5 WHERE Scambiatore = 'Cobalto C20-30'");
     db->execute("UPDATE Tbl_TabellaPolinomiali SET B01 = B01 * 0.5 WHERE Descrizione = 'VD-C20/45'");
-    CScambiatoreLamiere fromDocument;
+    CScambiatoreLamiere fromDocument(module->ctx());
     ASSERT_TRUE(fromDocument.XMLFullLoad(doc.document_element()));
     duty(fromDocument);
     ASSERT_EQ(fromDocument.CalcolaScambiatore(fluid(1), fluid(103)), 0) << fromDocument.Esito().reason().text;

@@ -43,7 +43,7 @@ protected:
     }
 
     std::shared_ptr<CScambiatoreLamiere> load(const Demo& d, int refrigerant) {
-        auto ex = std::make_shared<CScambiatoreLamiere>();
+        auto ex = std::make_shared<CScambiatoreLamiere>(module->ctx());
         ex->LoadScambiatoreLamiere(0, d.maker, d.series, d.model);
         EXPECT_EQ(ex->IdTipo(), d.typology);
         ex->LoadFattoriScambiatoreLamiere(0, d.maker, d.series, d.model, refrigerant);

@@ -1,6 +1,6 @@
 // The module's own archive connection builder and the connection-string formats.
 #include "host/db/connections.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 #include "support/test_support.h"
 
 namespace lamiere::test {
@@ -50,9 +50,8 @@ protected:
     void SetUp() override {
         core = std::make_shared<host::HostCore>(box);
         core->registerProgId("ADODB.Connection", [this] { return std::make_shared<RecordingOpener>(&opened); });
-        module::g_Core = core;
+        init.context()->core = core;
     }
-    void TearDown() override { module::g_Core.reset(); }
     std::shared_ptr<host::ConnectionInfo> params(int mode) {
         host::ArchiveSettings s;
         s.mode = mode;
@@ -117,8 +116,8 @@ TEST(InitConnectionReal, FailedOpenShowsTheLocationButNoCredential) {
     host::RecordingMessageBox box;
     auto core = std::make_shared<host::HostCore>(box);
     host::register_standard_components(*core);
-    module::g_Core = core;
     module::CInit init;
+    init.context()->core = core;
     host::ArchiveSettings s;
     s.mode = 2;
     s.server = "/nonexistent-socket-dir:1";
@@ -130,7 +129,6 @@ TEST(InitConnectionReal, FailedOpenShowsTheLocationButNoCredential) {
     EXPECT_NE(box.messages[0].find("\r\nin LAMIERE.CInit.InitConnection at line "), std::string::npos);
     EXPECT_EQ(box.messages[0].find("Very$ecret"), std::string::npos);
     EXPECT_EQ(box.messages[0].find(module::archive_password()), std::string::npos);
-    module::g_Core.reset();
 }
 
 TEST(InitConnectionReal, OpensARealFileArchive) {
@@ -140,12 +138,11 @@ TEST(InitConnectionReal, OpensARealFileArchive) {
     host::RecordingMessageBox box;
     auto core = std::make_shared<host::HostCore>(box);
     host::register_standard_components(*core);
-    module::g_Core = core;
     module::CInit init;
+    init.context()->core = core;
     auto conn = init.InitConnection(nullptr, "Standard_Lamiere", dir.str() + "/");
     ASSERT_NE(conn, nullptr);
     EXPECT_TRUE(conn->hasTable("Tbl_Lamiere"));
-    module::g_Core.reset();
 }
 
 }  // namespace

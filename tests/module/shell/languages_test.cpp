@@ -8,7 +8,7 @@
 
 #include "module/shell/core_interface.h"
 #include "module/shell/languages.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 #include "support/test_support.h"
 
 namespace lamiere::test {
@@ -71,39 +71,39 @@ TEST_P(Languages, StartUpLoadsBothArchivesAndTheHostSwitchesLanguage) {
     ASSERT_TRUE(m.start()) << ::testing::PrintToString(m.box.messages);
     EXPECT_TRUE(m.box.messages.empty()) << m.box.messages[0];
 
-    using module::g_Lang;
-    ASSERT_NE(g_Lang, nullptr);
-    ASSERT_EQ(g_Lang->NumLanguages(), 2);  // English, Italian
-    EXPECT_EQ(module::g_LangState.englishIndex, 0);
-    EXPECT_THAT(module::g_LangMap, ElementsAre(0, 1, 0, 0, 0));
+    auto& texts = m.ctx()->languages;
+    ASSERT_NE(texts.standard, nullptr);
+    ASSERT_EQ(texts.standard->NumLanguages(), 2);  // English, Italian
+    EXPECT_EQ(texts.englishIndex, 0);
+    EXPECT_THAT(texts.map, ElementsAre(0, 1, 0, 0, 0));
     // Customer languages: French and Italian (files in name order, table rows by name); no
     // English there, so unmatched host languages map one past the last index.
-    ASSERT_NE(module::g_LangCustom, nullptr);
-    EXPECT_EQ(module::g_LangState.customEnglishIndex, 2);
-    EXPECT_THAT(module::g_LangCustomMap, ElementsAre(2, 1, 2, 0, 2));
+    ASSERT_NE(texts.custom, nullptr);
+    EXPECT_EQ(texts.customEnglishIndex, 2);
+    EXPECT_THAT(texts.customMap, ElementsAre(2, 1, 2, 0, 2));
 
-    EXPECT_EQ(module::LangText(160), "Plate heat exchanger archive");  // English to start with
+    EXPECT_EQ(module::LangText(*m.ctx(), 160), "Plate heat exchanger archive");  // English to start with
     set_language(m, 1);
-    EXPECT_EQ(module::LangText(160), "Archivio scambiatori a piastre");
-    EXPECT_EQ(module::LangText(104), GetParam() == EngineKind::SQLite ? "Tipologia" : "Typology");  // English stands in
-    EXPECT_EQ(module::g_LangCustom->Text(1), "cliente");
+    EXPECT_EQ(module::LangText(*m.ctx(), 160), "Archivio scambiatori a piastre");
+    EXPECT_EQ(module::LangText(*m.ctx(), 104), GetParam() == EngineKind::SQLite ? "Tipologia" : "Typology");  // English stands in
+    EXPECT_EQ(texts.custom->Text(1), "cliente");
     set_language(m, 2);  // German: no module texts, English
-    EXPECT_EQ(module::LangText(102), "Archive");
+    EXPECT_EQ(module::LangText(*m.ctx(), 102), "Archive");
     set_language(m, 3);  // French: the customer side has it
-    EXPECT_EQ(module::g_LangCustom->Text(1), "client");
+    EXPECT_EQ(texts.custom->Text(1), "client");
     set_language(m, 42);  // outside the map: passed on unchanged, so English stands in
-    EXPECT_EQ(g_Lang->CurrentLanguage(), 42);
-    EXPECT_EQ(module::LangText(102), "Archive");
+    EXPECT_EQ(texts.standard->CurrentLanguage(), 42);
+    EXPECT_EQ(module::LangText(*m.ctx(), 102), "Archive");
 
     // The text lookup follows the host's last choice across a reload.
     set_language(m, 1);
-    module::ConfigureLanguage(0, module::g_CnInfoStandard);
-    EXPECT_EQ(module::LangText(102), "Archivio");
+    module::ConfigureLanguage(*m.ctx(), 0, m.ctx()->cnInfoStandard);
+    EXPECT_EQ(module::LangText(*m.ctx(), 102), "Archivio");
 
     m.init->ShutDown();
     m.started = false;
-    EXPECT_EQ(module::g_Lang, nullptr);
-    EXPECT_TRUE(module::g_LangMap.empty());
+    EXPECT_EQ(texts.standard, nullptr);
+    EXPECT_TRUE(texts.map.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Languages, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
@@ -114,18 +114,14 @@ struct LanguageRoutines : ::testing::Test {
     host::RecordingMessageBox box;
     std::shared_ptr<host::HostCore> core = std::make_shared<host::HostCore>(box);
     TempDir dir;
+    module::ModuleContextPtr context = std::make_shared<module::ModuleContext>();
+    module::LanguageTexts& texts = context->languages;
     LanguageRoutines() {
         host::register_standard_components(*core);
-        module::g_Core = core;
-        module::g_ModulePath = dir.str() + "/module/";
-        module::g_LangPrefix = "xLang";
-        module::g_DataPath = dir.str();
-    }
-    ~LanguageRoutines() override {
-        module::ReleaseLanguages();
-        module::g_Core.reset();
-        module::g_ModulePath.clear();
-        module::g_DataPath.clear();
+        context->core = core;
+        context->modulePath = dir.str() + "/module/";
+        context->langPrefix = "xLang";
+        context->dataPath = dir.str();
     }
 };
 
@@ -133,37 +129,37 @@ TEST_F(LanguageRoutines, WithoutEnglishTheMapsHoldOnePastTheLastIndex) {
     write(dir.path() / "module/xLang_de.lng", "language = Deutsch\n1 = eins\n");
     write(dir.path() / "module/xLang_it.lng", "language = italian\n1 = uno\n");
     core->setLanguages({"English", "Italian", "Japanese"});
-    module::ConfigureLanguage(0, nullptr);
-    EXPECT_EQ(module::g_LangState.englishIndex, 2);
-    EXPECT_EQ(module::g_Lang->BaseLanguage(), 2);
-    EXPECT_THAT(module::g_LangMap, ElementsAre(2, 1, 2));
+    module::ConfigureLanguage(*context, 0, nullptr);
+    EXPECT_EQ(texts.englishIndex, 2);
+    EXPECT_EQ(texts.standard->BaseLanguage(), 2);
+    EXPECT_THAT(texts.map, ElementsAre(2, 1, 2));
     struct Case {
         int host;
         int mapped;
     } cases[] = {{0, 2}, {1, 1}, {2, 2}, {3, 3}, {-1, -1}, {100, 100}};
-    for (const auto& c : cases) EXPECT_EQ(module::MapHostLanguage(c.host), c.mapped) << c.host;
+    for (const auto& c : cases) EXPECT_EQ(module::MapHostLanguage(texts, c.host), c.mapped) << c.host;
 }
 
 TEST_F(LanguageRoutines, AHostWithoutLanguagesLeavesTheMapAlone) {
     write(dir.path() / "module/xLang_en.lng", "language = English\n1 = one\n");
     core->setLanguages({"English", "Italian"});
-    module::ConfigureLanguage(0, nullptr);
+    module::ConfigureLanguage(*context, 0, nullptr);
     core->setLanguages({});
-    module::CreateIds(core);
-    EXPECT_THAT(module::g_LangMap, ElementsAre(0, 0));
-    EXPECT_EQ(module::MapHostLanguage(1), 0);
+    module::CreateIds(*context, core);
+    EXPECT_THAT(texts.map, ElementsAre(0, 0));
+    EXPECT_EQ(module::MapHostLanguage(texts, 1), 0);
 }
 
 TEST_F(LanguageRoutines, TheFirstTextRequestLoadsTheFiles) {
     write(dir.path() / "module/xLang_en.lng", "language = English\n7 = seven\n");
-    EXPECT_EQ(module::g_Lang, nullptr);
-    EXPECT_EQ(module::LangText(7), "seven");
-    EXPECT_TRUE(module::g_LangState.loaded);
+    EXPECT_EQ(texts.standard, nullptr);
+    EXPECT_EQ(module::LangText(*context, 7), "seven");
+    EXPECT_TRUE(texts.loaded);
 }
 
 TEST_F(LanguageRoutines, CustomerLoadErrorsShowTheQuasarLocation) {
     write(dir.path() / "Lamiere/xlang_bad.lng", "language = English\nnot a line\n");
-    module::ConfigureLanguage(1, nullptr);
+    module::ConfigureLanguage(*context, 1, nullptr);
     ASSERT_EQ(box.messages.size(), 1u);
     EXPECT_THAT(box.messages[0], HasSubstr("xlang_bad.lng:2"));
     EXPECT_THAT(box.messages[0], HasSubstr("\r\nin QUASAR.CustomLanguage.InitLanguageCustom at line "));
@@ -171,10 +167,10 @@ TEST_F(LanguageRoutines, CustomerLoadErrorsShowTheQuasarLocation) {
 
 TEST_F(LanguageRoutines, AHostWithoutALanguageComponentLeavesTextsEmpty) {
     core->withhold(kLanguageComponentProgId);
-    module::ConfigureLanguage(0, nullptr);
-    module::ConfigureLanguage(1, nullptr);
-    EXPECT_EQ(module::LangText(102), "");
-    module::CoreInterface factory;
+    module::ConfigureLanguage(*context, 0, nullptr);
+    module::ConfigureLanguage(*context, 1, nullptr);
+    EXPECT_EQ(module::LangText(*context, 102), "");
+    module::CoreInterface factory(context);
     factory.CoreSetLanguage(1);
     EXPECT_TRUE(box.messages.empty());
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 #include "module/shell/core_interface.h"
 #include "module/shell/error_trap.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 #include "module/archive/CGlobale.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "support/test_support.h"
@@ -67,8 +67,8 @@ TEST(StartUp, FailedStandardConnectionStopsSilentlyWithoutTryingCustomer) {
     EXPECT_EQ(customer->initCalls, 0);
     EXPECT_TRUE(f.box.messages.empty());
     // The module shut itself down: its state is released.
-    EXPECT_EQ(module::g_Core, nullptr);
-    EXPECT_EQ(module::g_CnInfoStandard, nullptr);
+    EXPECT_EQ(init.context()->core, nullptr);
+    EXPECT_EQ(init.context()->cnInfoStandard, nullptr);
     EXPECT_EQ(ctx->factory(), nullptr);
 }
 
@@ -98,16 +98,17 @@ TEST_P(StartUpOnArchives, ReadyModuleHandsTheHostItsFactoryAndShutsDownCleanly) 
     StartedModule m(*archives);
     ASSERT_TRUE(m.start());
     ASSERT_NE(m.context->factory(), nullptr);
-    EXPECT_EQ(module::g_Conn, module::g_ConnStandard);
-    EXPECT_NE(module::g_ConnCustomer, nullptr);
-    EXPECT_NE(module::g_Measure, nullptr);
-    EXPECT_EQ(module::g_DataPath, archives->dataPath());
-    auto standardConn = module::g_ConnStandard;
+    const auto& c = *m.ctx();
+    EXPECT_EQ(c.current, c.connStandard);
+    EXPECT_NE(c.connCustomer, nullptr);
+    EXPECT_NE(c.measure, nullptr);
+    EXPECT_EQ(c.dataPath, archives->dataPath());
+    auto standardConn = c.connStandard;
     m.init->ShutDown();
     m.started = false;
     EXPECT_FALSE(standardConn->isOpen());
-    EXPECT_EQ(module::g_Conn, nullptr);
-    EXPECT_EQ(module::g_ConnCustomer, nullptr);
+    EXPECT_EQ(c.current, nullptr);
+    EXPECT_EQ(c.connCustomer, nullptr);
     // A second shut-down finds nothing to release and does not fail.
     m.init->ShutDown();
     EXPECT_TRUE(m.box.messages.empty());
@@ -149,11 +150,11 @@ TEST(StartUpOnDamagedArchives, EachFaultIsNamedWithItsArchive) {
         if (!c.standard) {
             EXPECT_NE(said.find("The STANDARD archive is open"), std::string::npos) << said;
             // The delivered catalogue still loads; the CUSTOMER archive refuses with its reason.
-            module::CScambiatoreLamiere ex;
+            module::CScambiatoreLamiere ex(m.ctx());
             ex.LoadScambiatoreLamiere(0, 1, 1, 4);
             EXPECT_EQ(ex.Description(), "Ardesia A14-30");
             m.box.messages.clear();
-            module::CGlobale g;
+            module::CGlobale g(m.ctx());
             g.SetArchivio(1);
             ASSERT_EQ(m.box.messages.size(), 1u);
             EXPECT_NE(m.box.messages[0].find("The CUSTOMER archive is not available"), std::string::npos)
@@ -181,7 +182,7 @@ TEST(StartUpOnDamagedArchives, AReadOnlyCustomerArchiveIsReadButNotWritten) {
     EXPECT_NE(m.box.messages[0].find("cannot be written"), std::string::npos) << m.box.messages[0];
     EXPECT_NE(m.box.messages[0].find("read but not written"), std::string::npos) << m.box.messages[0];
     m.box.messages.clear();
-    module::CGlobale g;
+    module::CGlobale g(m.ctx());
     EXPECT_EQ(g.SetArchivio(1), "CLIENTE");
     EXPECT_TRUE(m.box.messages.empty());
     EXPECT_EQ(g.AddCostr("Someone"), 0);  // refused with the engine's reason
@@ -280,27 +281,28 @@ TEST(Factory, GrantAsksBothArchivesEvenWhenTheFirstRefuses) {
     auto core = std::make_shared<host::HostCore>(box);
     int calls = 0;
     core->registerProgId("DUDERED.CoreUtilities", [&calls] { return std::make_shared<CountingUtilities>(&calls); });
-    module::g_Core = core;
-    module::CoreInterface factory;
+    auto context = std::make_shared<module::ModuleContext>();
+    context->core = core;
+    module::CoreInterface factory(context);
     EXPECT_FALSE(factory.CoreGrantUser("u"));
     EXPECT_EQ(calls, 2);
     core->withhold("DUDERED.CoreUtilities");
     EXPECT_FALSE(factory.CoreRevokeUser("u"));
-    module::g_Core.reset();
 }
 
 TEST(Factory, UnknownAndEmptyClassNamesYieldNothingWithoutMessage) {
     host::RecordingMessageBox box;
-    module::g_Core = std::make_shared<host::HostCore>(box);
-    module::CoreInterface factory;
+    auto context = std::make_shared<module::ModuleContext>();
+    context->core = std::make_shared<host::HostCore>(box);
+    module::CoreInterface factory(context);
     EXPECT_EQ(factory.CoreCreateObject(""), nullptr);
     EXPECT_EQ(factory.CoreCreateObject("CNonExistent"), nullptr);
     EXPECT_TRUE(box.messages.empty());
-    module::g_Core.reset();
 }
 
 TEST(ErrorTrap, MessageNamesThePlaceAndLine) {
-    module::ErrorTrap trap("CGlobale.AddCostr");
+    module::ModuleContext context;
+    module::ErrorTrap trap(context, "CGlobale.AddCostr");
     trap.at(12);
     EXPECT_EQ(trap.message("Boom"), "Boom\r\nin LAMIERE.CGlobale.AddCostr at line 12");
 }
