@@ -12,6 +12,7 @@
 #include "hostapi/host.h"
 #include "module/shell/module_context.h"
 #include "hostapi/mapping.h"
+#include "module/rating/rating_core.h"
 #include "module/rating/rating_outcome.h"
 
 namespace pugi {
@@ -203,6 +204,22 @@ private:
                                                  std::int16_t& outcome, const FluidoPtr& p, const FluidoPtr& s,
                                                  const CompressorePtr& c, std::int32_t n);
     bool runModelScript();
+    /// One rating of the duty: the factor set, the checks of the model, the packing, the call and
+    /// the unpacking. Raises what it cannot rate for a reason of its own.
+    std::int32_t rateDuty(const FluidoPtr& primary, const FluidoPtr& secondary, const CompressorePtr& compressor,
+                          std::int32_t compressors);
+    /// False, with the reason in the outcome, when the model or its plate geometry is incomplete.
+    bool modelComplete();
+    /// The measures of the duty the fluids read and write.
+    DutyMeasures dutyMeasures() const;
+    /// The duty's temperatures, flows and fouling into the rating vector.
+    void packDuty(std::vector<double>& in);
+    /// The plate pack, the factors of the flow arrangement and the correlation source.
+    void packPlate(std::vector<double>& in, double refrigerantDewPoint_C);
+    /// The compressor balance, then the rating at the balance. False when there is none.
+    bool balanceThenCall(RatingCore& core, std::vector<double>& in, std::vector<double>& out,
+                         const FluidoPtr& primary, const FluidoPtr& secondary, const CompressorePtr& compressor,
+                         std::int32_t compressors);
     void packCorrelationSource(std::vector<double>& in, std::size_t ce);
     std::int32_t unpackResults(const std::vector<double>& in, const std::vector<double>& out, bool singlePhase,
                                bool secondaryOutletComputed);
