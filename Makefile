@@ -37,6 +37,7 @@ run: build
 
 test: deps
 	scripts/check-includes.sh
+	scripts/check-function-length.py
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLAMIERE_SANITIZE=ON -DLAMIERE_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	scripts/with-postgres.sh ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)

@@ -214,6 +214,12 @@ public:
 
 private:
     void defineMembers();
+    void saveFullTables(pugi::xml_node root);
+    void loadFullTables(pugi::xml_node n);
+    void loadSuperheatRows(pugi::xml_node n);
+    void defineCoefficientMembers();
+    void defineEvaluationMembers();
+    void defineRecordMembers();
     /// The document, cloning and definition members by name (persistence/persistence_dispatch.cpp).
     void definePersistenceMembers();
     /// Duty kind of a typology code; other codes leave TipoLamiera as it is.

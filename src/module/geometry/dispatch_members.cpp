@@ -19,6 +19,14 @@ GridPtr arg_grid(const Args& a, std::size_t i) {
 }  // namespace
 
 void CGeometriaLamiera::defineMembers() {
+    defineCoefficientMembers();
+    defineEvaluationMembers();
+    defineRecordMembers();
+    definePersistenceMembers();
+}
+
+// The correlation coefficients and the tables, one value or by index.
+void CGeometriaLamiera::defineCoefficientMembers() {
     using G = CGeometriaLamiera;
     auto scalar = [this](const char* name, double (G::*get)() const, void (G::*set)(double)) {
         defineProperty(
@@ -80,7 +88,10 @@ void CGeometriaLamiera::defineMembers() {
     scalar("C0", &G::C0, &G::setC0);
     scalar("c1", &G::c1, &G::setc1);
     scalar("c2", &G::c2, &G::setc2);
+}
 
+// Fitting from grids and evaluation of the loaded tables.
+void CGeometriaLamiera::defineEvaluationMembers() {
     defineMethod("CaricaDaGriglia", [this](Args& a) {
         auto grid = arg_grid(a, 0);
         return Variant(CaricaDaGriglia(*grid, a.size() > 1 ? a[1].toInt() : 2));
@@ -102,7 +113,10 @@ void CGeometriaLamiera::defineMembers() {
     defineMethod("CalcolaDaDataBase", [this](Args& a) { return Variant(CalcolaDaDataBase(arg_double(a, 0), arg_double(a, 1))); });
     defineMethod("CalcolaPolinomiale12",
                  [this](Args& a) { return Variant(CalcolaPolinomiale12(arg_double(a, 0), arg_double(a, 1))); });
+}
 
+// Identity, dimensions, and loading and saving the record.
+void CGeometriaLamiera::defineRecordMembers() {
     defineProperty("GUID", [this](const Args&) { return Variant(GUID()); });
     defineProperty("IdGeometriaLamiera", [this](const Args&) { return Variant(IdGeometriaLamiera()); });
     defineProperty(
@@ -138,7 +152,6 @@ void CGeometriaLamiera::defineMembers() {
 
     defineProperty("ObjectType", [this](const Args&) { return Variant(ObjectType()); });
     defineMethod("SalvaGeometria", [this](Args& a) { return Variant(SalvaGeometria(arg_int(a, 0), a.size() > 1 && a[1].toBool())); });
-    definePersistenceMembers();
 }
 
 }  // namespace lamiere::module

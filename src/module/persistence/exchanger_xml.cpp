@@ -236,39 +236,7 @@ bool CScambiatoreLamiere::XMLFullLoad(pugi::xml_node MYNode) {
         load_longs(n, "m_UsaPol", m_UsaPol);
         ReadLong(n, "m_ControEquiCorrente", m_ControEquicorrente);
         AT;
-        load_measure_values(n, "m_TempIngresso", m_TempIngresso);
-        load_measure_values(n, "m_TempUscita", m_TempUscita);
-        load_measure_values(n, "m_PressioneFluido", m_PressioneFluido);
-        AT;
-        MeasureXMLLoad(n.child("m_TempEvaporazione"), *m_TempEvaporazione);
-        MeasureXMLLoad(n.child("m_TempCondensazione"), *m_TempCondensazione);
-        MeasureXMLLoad(n.child("m_GradiSottoraffreddamento"), *m_GradiSottoraffreddamento);
-        MeasureXMLLoad(n.child("m_GradiSurriscaldamento"), *m_GradiSurriscaldamento);
-        load_measures(n, "m_FattoreSporcamento", m_FattoreSporcamento);
-        MeasureXMLLoad(n.child("m_CondTermicaLamiera"), *m_CondTermicaLamiera);
-        MeasureXMLLoad(n.child("m_SuperficieScambio"), *m_SuperficieScambio);
-        MeasureXMLLoad(n.child("m_CoeffGlobaleScambio"), *m_CoeffGlobaleScambio);
-        load_measures(n, "m_CoeffScambioParziale", m_CoeffScambioParziale);
-        load_measures(n, "m_PerditeCarico", m_PerditeCarico);
-        load_measures(n, "m_PerditeCaricoBocchelli", m_PerditeCaricoBocchelli);
-        ReadDouble(n, "m_NrReynolds", m_NrReynolds);
-        MeasureXMLLoad(n.child("m_DTML"), *m_DTML);
-        AT;
-        // The whole key of the factors and the plate count of the evaluated tables are restored, so
-        // that a rating of the loaded document for the same refrigerant uses the document's factors
-        // and tables instead of reloading them from the archive.
-        ReadLong(n, "fLastDb", m_ChiaveFattori[0]);
-        ReadLong(n, "fLastCostr", m_ChiaveFattori[1]);
-        ReadLong(n, "fLastSerie", m_ChiaveFattori[2]);
-        ReadLong(n, "fLastScamb", m_ChiaveFattori[3]);
-        ReadLong(n, "fLastLamiere", m_UltimoPlateNumber);
-        ReadText(n, "m_Description", m_Description);
-        load_measures(n, "m_PortataFluido", m_PortataFluido);
-        MeasureXMLLoad(n.child("m_PotenzaScambiataCalcolata"), *m_PotenzaScambiataCalcolata);
-        MeasureXMLLoad(n.child("m_PotenzaRichiesta"), *m_PotenzaRichiesta);
-        ReadLong(n, "fLastFreon", m_ChiaveFattori[4]);
-        MeasureXMLLoad(n.child("m_PortataMinima"), *m_PortataMinima);
-        MeasureXMLLoad(n.child("m_PortataMassima"), *m_PortataMassima);
+        loadFullDutyAndResults(n);
         AT;
         if (!(m_PlateNumber >= 1 && m_PlateNumber <= 2000))
             throw std::invalid_argument("The document's plate count " + std::to_string(m_PlateNumber) +
@@ -281,6 +249,41 @@ bool CScambiatoreLamiere::XMLFullLoad(pugi::xml_node MYNode) {
         trap.report();
     }
     return false;
+}
+
+// The duty, the results and the key of the factors the document was rated with.
+void CScambiatoreLamiere::loadFullDutyAndResults(pugi::xml_node n) {
+    load_measure_values(n, "m_TempIngresso", m_TempIngresso);
+    load_measure_values(n, "m_TempUscita", m_TempUscita);
+    load_measure_values(n, "m_PressioneFluido", m_PressioneFluido);
+    MeasureXMLLoad(n.child("m_TempEvaporazione"), *m_TempEvaporazione);
+    MeasureXMLLoad(n.child("m_TempCondensazione"), *m_TempCondensazione);
+    MeasureXMLLoad(n.child("m_GradiSottoraffreddamento"), *m_GradiSottoraffreddamento);
+    MeasureXMLLoad(n.child("m_GradiSurriscaldamento"), *m_GradiSurriscaldamento);
+    load_measures(n, "m_FattoreSporcamento", m_FattoreSporcamento);
+    MeasureXMLLoad(n.child("m_CondTermicaLamiera"), *m_CondTermicaLamiera);
+    MeasureXMLLoad(n.child("m_SuperficieScambio"), *m_SuperficieScambio);
+    MeasureXMLLoad(n.child("m_CoeffGlobaleScambio"), *m_CoeffGlobaleScambio);
+    load_measures(n, "m_CoeffScambioParziale", m_CoeffScambioParziale);
+    load_measures(n, "m_PerditeCarico", m_PerditeCarico);
+    load_measures(n, "m_PerditeCaricoBocchelli", m_PerditeCaricoBocchelli);
+    ReadDouble(n, "m_NrReynolds", m_NrReynolds);
+    MeasureXMLLoad(n.child("m_DTML"), *m_DTML);
+    // The whole key of the factors and the plate count of the evaluated tables are restored, so
+    // that a rating of the loaded document for the same refrigerant uses the document's factors
+    // and tables instead of reloading them from the archive.
+    ReadLong(n, "fLastDb", m_ChiaveFattori[0]);
+    ReadLong(n, "fLastCostr", m_ChiaveFattori[1]);
+    ReadLong(n, "fLastSerie", m_ChiaveFattori[2]);
+    ReadLong(n, "fLastScamb", m_ChiaveFattori[3]);
+    ReadLong(n, "fLastLamiere", m_UltimoPlateNumber);
+    ReadText(n, "m_Description", m_Description);
+    load_measures(n, "m_PortataFluido", m_PortataFluido);
+    MeasureXMLLoad(n.child("m_PotenzaScambiataCalcolata"), *m_PotenzaScambiataCalcolata);
+    MeasureXMLLoad(n.child("m_PotenzaRichiesta"), *m_PotenzaRichiesta);
+    ReadLong(n, "fLastFreon", m_ChiaveFattori[4]);
+    MeasureXMLLoad(n.child("m_PortataMinima"), *m_PortataMinima);
+    MeasureXMLLoad(n.child("m_PortataMassima"), *m_PortataMassima);
 }
 
 }  // namespace lamiere::module

@@ -173,65 +173,8 @@ pugi::xml_node CGeometriaLamiera::XMLFullSave(pugi::xml_node parent, const std::
             SaveArray(root, "m_B0", 1, 12,
                       [&](std::int32_t i, pugi::xml_node a, const char* t) { AppendTextChild(a, t, m_B0[i - 1]); });
         });
-        AppendTextChild(root, "m_Xp", m_Xp);
-        AppendTextChild(root, "m_Yp", m_Yp);
-        AppendTextChild(root, "m_Rp", m_Rp);
-        AppendTextChild(root, "m_C0", m_C0);
-        AppendTextChild(root, "m_C1", m_c1);
-        AppendTextChild(root, "m_C2", m_c2);
-        AppendTextChild(root, "m_D0", m_D0);
-        AppendTextChild(root, "m_D1", m_D1);
-        AppendTextChild(root, "m_E0", m_E0);
-        AppendTextChild(root, "m_E1", m_E1);
-        AppendTextChild(root, "m_FatDtml", m_FatDtml);
-        AppendTextChild(root, "mGUID", mGUID);
-        AppendTextChild(root, "TipoLamiera", TipoLamiera);
-        ignoring([&] { save_growable(root, "m_NPP", m_NPP); });
-        ignoring([&] { save_growable(root, "m_XPP", m_XPP); });
-        ignoring([&] { save_growable(root, "m_YPP", m_YPP); });
-        ignoring([&] { save_growable(root, "m_RPP", m_RPP); });
-        ignoring([&] { save_growable(root, "m_C00", m_C00); });
-        ignoring([&] { save_growable(root, "m_C11", m_C11); });
-        ignoring([&] { save_growable(root, "m_C22", m_C22); });
-        ignoring([&] { save_growable(root, "m_Ycalc", m_Ycalc); });
-        ignoring([&] { save_growable(root, "m_D00", m_D00); });
-        ignoring([&] { save_growable(root, "m_D11", m_D11); });
-        ignoring([&] { save_growable(root, "m_E00", m_E00); });
-        ignoring([&] { save_growable(root, "m_E11", m_E11); });
-        AppendTextChild(root, "nRighe", nRighe);
-        AppendTextChild(root, "pLastGeometriaLamiera", m_pLastGeometriaLamiera);
-        AppendTextChild(root, "pLastIdTipoLamiera", m_pLastIdTipoLamiera);
-        AppendTextChild(root, "pLastFreon", m_pLastFreon);
-        AppendTextChild(root, "fLastGeometriaLamiera", m_fLastGeometriaLamiera);
-        AppendTextChild(root, "fLastIdTipoLamiera", m_fLastIdTipoLamiera);
-        AppendTextChild(root, "fLastFreon", m_fLastFreon);
-        AppendTextChild(root, "nfLastGeometriaLamiera", m_nfLastGeometriaLamiera);
-        AppendTextChild(root, "nfLastIdTipoLamiera", m_nfLastIdTipoLamiera);
-        AppendTextChild(root, "m_CH_Turbolento", m_CH_Turbolento);
-        AppendTextChild(root, "m_CH_Laminare", m_CH_Laminare);
-        AppendTextChild(root, "m_Y_Turbolento", m_Y_Turbolento);
-        AppendTextChild(root, "m_Y_Laminare", m_Y_Laminare);
-        AppendTextChild(root, "m_Reynolds_Minimo", m_Reynolds_Minimo);
-        AppendTextChild(root, "m_CH_Turbolento_fa", m_CH_Turbolento_FA);
-        AppendTextChild(root, "m_CH_Laminare_fa", m_CH_Laminare_FA);
-        AppendTextChild(root, "m_Y_Turbolento_fa", m_Y_Turbolento_FA);
-        AppendTextChild(root, "m_Y_Laminare_fa", m_Y_Laminare_FA);
-        AppendTextChild(root, "m_Reynolds_Minimo_FA", m_Reynolds_Minimo_FA);
-        AppendTextChild(root, "m_numD0D1", m_numD0D1);
-        ignoring([&] {
-            if (m_SurrD0.empty()) return;
-            auto a = root.append_child("m_D0D1");
-            const auto ub = static_cast<std::int32_t>(m_SurrD0.size()) - 1;
-            a.append_attribute("LBound").set_value("0");
-            a.append_attribute("UBound").set_value(std::to_string(ub).c_str());
-            for (std::int32_t i = 0; i <= ub; ++i) {
-                const auto k = static_cast<std::size_t>(i);
-                const std::string n = std::to_string(i);
-                AppendTextChild(a, ("ElementD0_" + n).c_str(), m_SurrD0[k]);
-                AppendTextChild(a, ("ElementD1_" + n).c_str(), m_SurrD1.at(k));
-                AppendTextChild(a, ("ElementDiffs_" + n).c_str(), m_SurrDiffmin.at(k));
-            }
-        });
+        AT;
+        saveFullTables(root);
     } catch (...) {
         trap.report();
     }
@@ -275,79 +218,7 @@ bool CGeometriaLamiera::XMLFullLoad(pugi::xml_node MYNode) {
         AT;
         load_fixed(n, "m_B0", m_B0, 12);
         AT;
-        ReadDouble(n, "m_Xp", m_Xp);
-        ReadDouble(n, "m_Yp", m_Yp);
-        ReadDouble(n, "m_Rp", m_Rp);
-        ReadDouble(n, "m_C0", m_C0);
-        ReadDouble(n, "m_C1", m_c1);
-        ReadDouble(n, "m_C2", m_c2);
-        ReadDouble(n, "m_D0", m_D0);
-        ReadDouble(n, "m_D1", m_D1);
-        ReadDouble(n, "m_E0", m_E0);
-        ReadDouble(n, "m_E1", m_E1);
-        ReadDouble(n, "m_FatDtml", m_FatDtml);
-        ReadText(n, "mGUID", mGUID);
-        ReadText(n, "TipoLamiera", TipoLamiera);
-        AT;
-        load_growable(n, "m_NPP", m_NPP);
-        load_growable(n, "m_XPP", m_XPP);
-        load_growable(n, "m_YPP", m_YPP);
-        load_growable(n, "m_RPP", m_RPP);
-        load_growable(n, "m_C00", m_C00);
-        load_growable(n, "m_C11", m_C11);
-        load_growable(n, "m_C22", m_C22);
-        load_growable(n, "m_Ycalc", m_Ycalc);
-        load_growable(n, "m_D00", m_D00);
-        load_growable(n, "m_D11", m_D11);
-        load_growable(n, "m_E00", m_E00);
-        load_growable(n, "m_E11", m_E11);
-        AT;
-        ReadLong(n, "nRighe", nRighe);
-        ReadText(n, "pLastGeometriaLamiera", m_pLastGeometriaLamiera);
-        ReadLong(n, "pLastIdTipoLamiera", m_pLastIdTipoLamiera);
-        ReadLong(n, "pLastFreon", m_pLastFreon);
-        ReadText(n, "fLastGeometriaLamiera", m_fLastGeometriaLamiera);
-        ReadLong(n, "fLastIdTipoLamiera", m_fLastIdTipoLamiera);
-        ReadLong(n, "fLastFreon", m_fLastFreon);
-        ReadLong(n, "nfLastGeometriaLamiera", m_nfLastGeometriaLamiera);
-        ReadLong(n, "nfLastIdTipoLamiera", m_nfLastIdTipoLamiera);
-        AT;
-        ReadDouble(n, "m_CH_Turbolento", m_CH_Turbolento);
-        ReadDouble(n, "m_CH_Laminare", m_CH_Laminare);
-        ReadDouble(n, "m_Y_Turbolento", m_Y_Turbolento);
-        ReadDouble(n, "m_Y_Laminare", m_Y_Laminare);
-        ReadDouble(n, "m_Reynolds_Minimo", m_Reynolds_Minimo);
-        ReadDouble(n, "m_CH_Turbolento_fa", m_CH_Turbolento_FA);
-        ReadDouble(n, "m_CH_Laminare_fa", m_CH_Laminare_FA);
-        ReadDouble(n, "m_Y_Turbolento_fa", m_Y_Turbolento_FA);
-        ReadDouble(n, "m_Y_Laminare_fa", m_Y_Laminare_FA);
-        ReadDouble(n, "m_Reynolds_Minimo_FA", m_Reynolds_Minimo_FA);
-        ReadLong(n, "m_numD0D1", m_numD0D1);
-        AT;
-        if (auto a = n.child("m_D0D1")) {
-            const double lbd = ParseXmlValue(a.attribute("LBound").value()).toDouble();
-            const double ubd = ParseXmlValue(a.attribute("UBound").value()).toDouble();
-            // Bounds are checked as numbers before they become indexes.
-            if (!(lbd >= 0 && lbd <= 1000000 && ubd >= -1 && ubd <= 1000000))
-                throw std::out_of_range("The superheat rows of the document have the bounds " + DoubleToText(lbd) + " to " +
-                                        DoubleToText(ubd) + ": they must lie within 0 to 1000000");
-            const auto lb = static_cast<std::int32_t>(lbd), ub = static_cast<std::int32_t>(ubd);
-            const auto size = ub < 0 ? 0 : static_cast<std::size_t>(ub) + 1;
-            m_SurrD0.assign(size, 0.0);
-            m_SurrD1.assign(size, 0.0);
-            m_SurrDiffmin.assign(size, 0.0);
-            for (std::int32_t i = lb; i <= ub; ++i) {
-                const auto k = static_cast<std::size_t>(i);
-                const std::string s = std::to_string(i);
-                double d0 = 0, d1 = 0, df = 0;
-                ReadDouble(a, ("ElementD0_" + s).c_str(), d0);
-                ReadDouble(a, ("ElementD1_" + s).c_str(), d1);
-                ReadDouble(a, ("ElementDiffs_" + s).c_str(), df);
-                m_SurrD0[k] = d0;
-                m_SurrD1[k] = d1;
-                m_SurrDiffmin[k] = df;
-            }
-        }
+        loadFullTables(n);
         AT;
         ValidateGeometryDimensions(*this);
         return true;
@@ -355,6 +226,146 @@ bool CGeometriaLamiera::XMLFullLoad(pugi::xml_node MYNode) {
         trap.report();
     }
     return false;
+}
+
+// The coefficients, the parameter and superheat tables and the keys of the last loads.
+void CGeometriaLamiera::saveFullTables(pugi::xml_node root) {
+    AppendTextChild(root, "m_Xp", m_Xp);
+    AppendTextChild(root, "m_Yp", m_Yp);
+    AppendTextChild(root, "m_Rp", m_Rp);
+    AppendTextChild(root, "m_C0", m_C0);
+    AppendTextChild(root, "m_C1", m_c1);
+    AppendTextChild(root, "m_C2", m_c2);
+    AppendTextChild(root, "m_D0", m_D0);
+    AppendTextChild(root, "m_D1", m_D1);
+    AppendTextChild(root, "m_E0", m_E0);
+    AppendTextChild(root, "m_E1", m_E1);
+    AppendTextChild(root, "m_FatDtml", m_FatDtml);
+    AppendTextChild(root, "mGUID", mGUID);
+    AppendTextChild(root, "TipoLamiera", TipoLamiera);
+    ignoring([&] { save_growable(root, "m_NPP", m_NPP); });
+    ignoring([&] { save_growable(root, "m_XPP", m_XPP); });
+    ignoring([&] { save_growable(root, "m_YPP", m_YPP); });
+    ignoring([&] { save_growable(root, "m_RPP", m_RPP); });
+    ignoring([&] { save_growable(root, "m_C00", m_C00); });
+    ignoring([&] { save_growable(root, "m_C11", m_C11); });
+    ignoring([&] { save_growable(root, "m_C22", m_C22); });
+    ignoring([&] { save_growable(root, "m_Ycalc", m_Ycalc); });
+    ignoring([&] { save_growable(root, "m_D00", m_D00); });
+    ignoring([&] { save_growable(root, "m_D11", m_D11); });
+    ignoring([&] { save_growable(root, "m_E00", m_E00); });
+    ignoring([&] { save_growable(root, "m_E11", m_E11); });
+    AppendTextChild(root, "nRighe", nRighe);
+    AppendTextChild(root, "pLastGeometriaLamiera", m_pLastGeometriaLamiera);
+    AppendTextChild(root, "pLastIdTipoLamiera", m_pLastIdTipoLamiera);
+    AppendTextChild(root, "pLastFreon", m_pLastFreon);
+    AppendTextChild(root, "fLastGeometriaLamiera", m_fLastGeometriaLamiera);
+    AppendTextChild(root, "fLastIdTipoLamiera", m_fLastIdTipoLamiera);
+    AppendTextChild(root, "fLastFreon", m_fLastFreon);
+    AppendTextChild(root, "nfLastGeometriaLamiera", m_nfLastGeometriaLamiera);
+    AppendTextChild(root, "nfLastIdTipoLamiera", m_nfLastIdTipoLamiera);
+    AppendTextChild(root, "m_CH_Turbolento", m_CH_Turbolento);
+    AppendTextChild(root, "m_CH_Laminare", m_CH_Laminare);
+    AppendTextChild(root, "m_Y_Turbolento", m_Y_Turbolento);
+    AppendTextChild(root, "m_Y_Laminare", m_Y_Laminare);
+    AppendTextChild(root, "m_Reynolds_Minimo", m_Reynolds_Minimo);
+    AppendTextChild(root, "m_CH_Turbolento_fa", m_CH_Turbolento_FA);
+    AppendTextChild(root, "m_CH_Laminare_fa", m_CH_Laminare_FA);
+    AppendTextChild(root, "m_Y_Turbolento_fa", m_Y_Turbolento_FA);
+    AppendTextChild(root, "m_Y_Laminare_fa", m_Y_Laminare_FA);
+    AppendTextChild(root, "m_Reynolds_Minimo_FA", m_Reynolds_Minimo_FA);
+    AppendTextChild(root, "m_numD0D1", m_numD0D1);
+    ignoring([&] {
+        if (m_SurrD0.empty()) return;
+        auto a = root.append_child("m_D0D1");
+        const auto ub = static_cast<std::int32_t>(m_SurrD0.size()) - 1;
+        a.append_attribute("LBound").set_value("0");
+        a.append_attribute("UBound").set_value(std::to_string(ub).c_str());
+        for (std::int32_t i = 0; i <= ub; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::string n = std::to_string(i);
+            AppendTextChild(a, ("ElementD0_" + n).c_str(), m_SurrD0[k]);
+            AppendTextChild(a, ("ElementD1_" + n).c_str(), m_SurrD1.at(k));
+            AppendTextChild(a, ("ElementDiffs_" + n).c_str(), m_SurrDiffmin.at(k));
+        }
+    });
+}
+
+void CGeometriaLamiera::loadFullTables(pugi::xml_node n) {
+    ReadDouble(n, "m_Xp", m_Xp);
+    ReadDouble(n, "m_Yp", m_Yp);
+    ReadDouble(n, "m_Rp", m_Rp);
+    ReadDouble(n, "m_C0", m_C0);
+    ReadDouble(n, "m_C1", m_c1);
+    ReadDouble(n, "m_C2", m_c2);
+    ReadDouble(n, "m_D0", m_D0);
+    ReadDouble(n, "m_D1", m_D1);
+    ReadDouble(n, "m_E0", m_E0);
+    ReadDouble(n, "m_E1", m_E1);
+    ReadDouble(n, "m_FatDtml", m_FatDtml);
+    ReadText(n, "mGUID", mGUID);
+    ReadText(n, "TipoLamiera", TipoLamiera);
+    load_growable(n, "m_NPP", m_NPP);
+    load_growable(n, "m_XPP", m_XPP);
+    load_growable(n, "m_YPP", m_YPP);
+    load_growable(n, "m_RPP", m_RPP);
+    load_growable(n, "m_C00", m_C00);
+    load_growable(n, "m_C11", m_C11);
+    load_growable(n, "m_C22", m_C22);
+    load_growable(n, "m_Ycalc", m_Ycalc);
+    load_growable(n, "m_D00", m_D00);
+    load_growable(n, "m_D11", m_D11);
+    load_growable(n, "m_E00", m_E00);
+    load_growable(n, "m_E11", m_E11);
+    ReadLong(n, "nRighe", nRighe);
+    ReadText(n, "pLastGeometriaLamiera", m_pLastGeometriaLamiera);
+    ReadLong(n, "pLastIdTipoLamiera", m_pLastIdTipoLamiera);
+    ReadLong(n, "pLastFreon", m_pLastFreon);
+    ReadText(n, "fLastGeometriaLamiera", m_fLastGeometriaLamiera);
+    ReadLong(n, "fLastIdTipoLamiera", m_fLastIdTipoLamiera);
+    ReadLong(n, "fLastFreon", m_fLastFreon);
+    ReadLong(n, "nfLastGeometriaLamiera", m_nfLastGeometriaLamiera);
+    ReadLong(n, "nfLastIdTipoLamiera", m_nfLastIdTipoLamiera);
+    ReadDouble(n, "m_CH_Turbolento", m_CH_Turbolento);
+    ReadDouble(n, "m_CH_Laminare", m_CH_Laminare);
+    ReadDouble(n, "m_Y_Turbolento", m_Y_Turbolento);
+    ReadDouble(n, "m_Y_Laminare", m_Y_Laminare);
+    ReadDouble(n, "m_Reynolds_Minimo", m_Reynolds_Minimo);
+    ReadDouble(n, "m_CH_Turbolento_fa", m_CH_Turbolento_FA);
+    ReadDouble(n, "m_CH_Laminare_fa", m_CH_Laminare_FA);
+    ReadDouble(n, "m_Y_Turbolento_fa", m_Y_Turbolento_FA);
+    ReadDouble(n, "m_Y_Laminare_fa", m_Y_Laminare_FA);
+    ReadDouble(n, "m_Reynolds_Minimo_FA", m_Reynolds_Minimo_FA);
+    ReadLong(n, "m_numD0D1", m_numD0D1);
+    loadSuperheatRows(n);
+}
+
+// The superheat rows: bounds checked as numbers before they become indexes.
+void CGeometriaLamiera::loadSuperheatRows(pugi::xml_node n) {
+    if (auto a = n.child("m_D0D1")) {
+        const double lbd = ParseXmlValue(a.attribute("LBound").value()).toDouble();
+        const double ubd = ParseXmlValue(a.attribute("UBound").value()).toDouble();
+        // Bounds are checked as numbers before they become indexes.
+        if (!(lbd >= 0 && lbd <= 1000000 && ubd >= -1 && ubd <= 1000000))
+            throw std::out_of_range("The superheat rows of the document have the bounds " + DoubleToText(lbd) + " to " +
+                                    DoubleToText(ubd) + ": they must lie within 0 to 1000000");
+        const auto lb = static_cast<std::int32_t>(lbd), ub = static_cast<std::int32_t>(ubd);
+        const auto size = ub < 0 ? 0 : static_cast<std::size_t>(ub) + 1;
+        m_SurrD0.assign(size, 0.0);
+        m_SurrD1.assign(size, 0.0);
+        m_SurrDiffmin.assign(size, 0.0);
+        for (std::int32_t i = lb; i <= ub; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::string s = std::to_string(i);
+            double d0 = 0, d1 = 0, df = 0;
+            ReadDouble(a, ("ElementD0_" + s).c_str(), d0);
+            ReadDouble(a, ("ElementD1_" + s).c_str(), d1);
+            ReadDouble(a, ("ElementDiffs_" + s).c_str(), df);
+            m_SurrD0[k] = d0;
+            m_SurrD1[k] = d1;
+            m_SurrDiffmin[k] = df;
+        }
+    }
 }
 
 }  // namespace lamiere::module

@@ -189,6 +189,11 @@ public:
 private:
     friend struct BalanceAccess;  // tests drive the search directly
     void defineDispatch();
+    void loadFullDutyAndResults(pugi::xml_node n);
+    void defineRecordMembers();
+    void defineMeasureMembers();
+    void defineOperations();
+    void defineOutcomeMembers();
     /// The document, cloning and definition members by name (persistence/persistence_dispatch.cpp).
     void definePersistenceMembers();
     float CondensanteCompressore(float t, const FluidoPtr& p, const FluidoPtr& s, const CompressorePtr& c, std::int32_t n);

@@ -73,6 +73,96 @@ bool has_row(IConnection& conn, const std::string& sql, const Args& params) {
 }
 }  // namespace
 
+namespace {
+// What identifies the model to copy.
+struct CopiedModel {
+    std::string guid, geometryGuid;
+    std::int32_t maker, series, typology;
+};
+
+// The rows of the delivered archive a copy takes, each open on its first row.
+struct SourceRows {
+    std::unique_ptr<IRecordset> costr, serie, geom, model, par, pol, surr, fat;
+    std::string geomName, modelName;
+};
+
+// True when the CUSTOMER archive holds a copy of the model under another id than `DestId`.
+bool copied_elsewhere(IConnection& dst, const CopiedModel& m, std::int32_t DestId) {
+    auto rs = dst.open("SELECT * FROM Tbl_Lamiere WHERE OriginalGUID = ?", {m.guid}, CursorType::Static);
+    return !rs->eof() && rs->field("IDEvPlate").toInt() != DestId;
+}
+
+// The model's rows and everything it depends on; false when one of them is missing.
+bool read_source_rows(IConnection& src, const CopiedModel& m, SourceRows& r) {
+    const std::string kind = duty_kind(m.typology);
+    r.costr = src.open("SELECT * From Tbl_Costruttori WHERE (IdCostruttore=?);", {m.maker}, CursorType::Static);
+    if (r.costr->eof()) return false;
+    r.serie = src.open("SELECT * From Tbl_Serie WHERE (IdCostruttore=? AND IdSerie=?);", {m.maker, m.series},
+                       CursorType::Static);
+    if (r.serie->eof()) return false;
+    if (!has_row(src, "SELECT * From Tbl_RelazioneSerieTipologia WHERE (IdTipologia=? AND IdSerie=?);", {m.typology, m.series}))
+        return false;
+    r.geom = src.open("SELECT * From Tbl_GeometrieLamiera WHERE (PlateGeometryUID=?);", {m.geometryGuid}, CursorType::Static);
+    if (r.geom->eof()) return false;
+    r.model = src.open("SELECT * From Tbl_Lamiere WHERE (PlateUID=?);", {m.guid}, CursorType::Static);
+    if (r.model->eof()) return false;
+    r.geomName = r.geom->field("Descrizione").toString();
+    r.modelName = r.model->field("Description").toString();
+    const Args byGeometry{r.geomName, kind};
+    r.par = src.open("SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry,
+                     CursorType::Static);
+    r.pol = src.open("SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry,
+                     CursorType::Static);
+    r.surr = src.open("SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry,
+                      CursorType::Static);
+    r.fat = src.open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {r.modelName, m.typology},
+                     CursorType::Static);
+    return true;
+}
+
+// The id of the CUSTOMER row `select` finds, or of a copy of the source row added there.
+template <class Copy>
+std::int32_t reuse_or_copy(IConnection& dst, const char* select, const Args& key, const char* idColumn, Copy copy) {
+    auto rs = dst.open(select, key, CursorType::Static);
+    if (!rs->eof()) return rs->field(idColumn).toInt();
+    return copy();
+}
+
+// Writes the copy: rows already in the CUSTOMER archive are reused, the others added with ids of
+// their own.
+void write_copy(IConnection& dst, const CopiedModel& m, SourceRows& r, ICoreUtilities& util) {
+    const std::string kind = duty_kind(m.typology);
+    const std::int32_t costr = reuse_or_copy(dst, "SELECT * From Tbl_Costruttori WHERE (Costruttore=?);",
+                                             {r.costr->field("Costruttore")}, "IdCostruttore",
+                                             [&] { return copy_row(*r.costr, dst, "Tbl_Costruttori", "IdCostruttore"); });
+    const std::int32_t serie = reuse_or_copy(
+        dst, "SELECT * From Tbl_Serie WHERE (IdCostruttore=? AND Serie=?);", {costr, r.serie->field("Serie")}, "IdSerie",
+        [&] { return copy_row(*r.serie, dst, "Tbl_Serie", "IdSerie", {{"IdCostruttore", Variant(costr)}}); });
+    if (!has_row(dst, "SELECT * From Tbl_RelazioneSerieTipologia WHERE (IdTipologia=? AND IdSerie=?);", {m.typology, serie}))
+        dst.execute("INSERT INTO Tbl_RelazioneSerieTipologia (IdSerie, IdTipologia) VALUES (?, ?)", {serie, m.typology});
+    const std::int32_t geom = reuse_or_copy(
+        dst, "SELECT * From Tbl_GeometrieLamiera WHERE (PlateGeometryUID=?);", {m.geometryGuid}, "IdGeometriaLamiera",
+        [&] { return copy_row(*r.geom, dst, "Tbl_GeometrieLamiera", "IdGeometriaLamiera", {{"IdSerie", Variant(serie)}}); });
+    const Args byGeometry{r.geomName, kind};
+    // Parameter and polynomial rows: every refrigerant's row, not only the first.
+    if (!has_row(dst, "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry))
+        copy_rows(*r.par, dst, "Tbl_TabellaParametri", "IdTableParametri");
+    if (!has_row(dst, "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry))
+        copy_rows(*r.pol, dst, "Tbl_TabellaPolinomiali", "");
+    if (!has_row(dst, "SELECT * From Tbl_Lamiere WHERE (OriginalGUID=?);", {m.guid}))
+        copy_row(*r.model, dst, "Tbl_Lamiere", "IDEvPlate",
+                 {{"IdGeometriaLamiera", Variant(geom)},
+                  {"IdSerie", Variant(serie)},
+                  {"OriginalGUID", r.model->field("PlateUID")},
+                  {"OriginalLastModified", r.model->field("LastModified")},
+                  {"LastModified", Variant(util.Date2DateDBSTR())}});
+    if (!has_row(dst, "SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {r.modelName, m.typology}))
+        copy_rows(*r.fat, dst, "Tbl_FattoriScambiatori", "IdFattoriScambiatore");
+    if (!has_row(dst, "SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry))
+        copy_rows(*r.surr, dst, "Tbl_TabellaSurriscaldamento", "IdTableSurr");
+}
+}  // namespace
+
 bool CScambiatoreLamiere::CopyCustomer(std::int32_t DestId) {
     ErrorTrap trap(*m_ctx, "CScambiatoreLamiere.CopyCustomer");
     try {
@@ -81,106 +171,19 @@ bool CScambiatoreLamiere::CopyCustomer(std::int32_t DestId) {
         if (m_IdDatabase != 0) return false;
         auto src = m_ctx->connection(Archive::Standard);
         auto dst = m_ctx->customer();
-        const std::string uid = m_GUID;
-        const std::string kind = duty_kind(m_IdTipo);
+        const CopiedModel model{m_GUID, m_Geometria->GUID(), m_idCostruttore, m_IdSerie, m_IdTipo};
         AT;
-        {
-            auto rs = dst->open("SELECT * FROM [Tbl_Lamiere] WHERE [OriginalGUID] = ?", {uid}, CursorType::Static);
-            if (!rs->eof() && rs->field("IDEvPlate").toInt() != DestId) return false;
-        }
+        if (copied_elsewhere(*dst, model, DestId)) return false;
         AT;
-        auto sCostr = src->open("SELECT * From Tbl_Costruttori WHERE (IdCostruttore=?);", {m_idCostruttore}, CursorType::Static);
-        if (sCostr->eof()) return false;
-        auto sSerie = src->open("SELECT * From Tbl_Serie WHERE (IdCostruttore=? AND IdSerie=?);", {m_idCostruttore, m_IdSerie},
-                                CursorType::Static);
-        if (sSerie->eof()) return false;
-        auto sLink = src->open("SELECT * From Tbl_RelazioneSerieTipologia WHERE (IdTipologia=? AND IdSerie=?);",
-                               {m_IdTipo, m_IdSerie}, CursorType::Static);
-        if (sLink->eof()) return false;
-        auto sGeom = src->open("SELECT * From Tbl_GeometrieLamiera WHERE (PlateGeometryUID=?);", {m_Geometria->GUID()},
-                               CursorType::Static);
-        if (sGeom->eof()) return false;
-        auto sModel = src->open("SELECT * From Tbl_Lamiere WHERE (PlateUID=?);", {uid}, CursorType::Static);
-        if (sModel->eof()) return false;
-        AT;
-        const std::string geomName = sGeom->field("Descrizione").toString();
-        const std::string modelName = sModel->field("Description").toString();
-        auto sPar = src->open("SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind},
-                              CursorType::Static);
-        auto sPol = src->open("SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind},
-                              CursorType::Static);
-        auto sSurr = src->open("SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);",
-                               {geomName, kind}, CursorType::Static);
-        auto sFat = src->open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {modelName, m_IdTipo},
-                              CursorType::Static);
-
+        SourceRows rows;
+        if (!read_source_rows(*src, model, rows)) return false;
+        auto util = m_ctx->utilities();
         // Everything below is one unit in the CUSTOMER archive: a failure half way leaves it as
         // it was, and a copy that another writer got in the way of runs again.
         return run_as_unit(*dst, [&] {
             // A concurrent copy may have landed this model meanwhile.
-            {
-                auto rs = dst->open("SELECT * FROM Tbl_Lamiere WHERE OriginalGUID = ?", {uid}, CursorType::Static);
-                if (!rs->eof() && rs->field("IDEvPlate").toInt() != DestId) return false;
-            }
-            AT;  // manufacturer
-            std::int32_t destCostr;
-            {
-                auto rs = dst->open("SELECT * From Tbl_Costruttori WHERE (Costruttore=?);", {sCostr->field("Costruttore")},
-                                    CursorType::Static);
-                if (!rs->eof()) {
-                    destCostr = rs->field("IdCostruttore").toInt();
-                } else {
-                    destCostr = copy_row(*sCostr, *dst, "Tbl_Costruttori", "IdCostruttore");
-                }
-            }
-            AT;  // series
-            std::int32_t destSerie;
-            {
-                auto rs = dst->open("SELECT * From Tbl_Serie WHERE (IdCostruttore=? AND Serie=?);", {destCostr, sSerie->field("Serie")},
-                                    CursorType::Static);
-                if (!rs->eof()) {
-                    destSerie = rs->field("IdSerie").toInt();
-                } else {
-                    destSerie = copy_row(*sSerie, *dst, "Tbl_Serie", "IdSerie", {{"IdCostruttore", Variant(destCostr)}});
-                }
-            }
-            AT;  // series-typology link
-            if (!has_row(*dst, "SELECT * From Tbl_RelazioneSerieTipologia WHERE (IdTipologia=? AND IdSerie=?);", {m_IdTipo, destSerie}))
-                dst->execute("INSERT INTO Tbl_RelazioneSerieTipologia (IdSerie, IdTipologia) VALUES (?, ?)", {destSerie, m_IdTipo});
-            AT;  // geometry
-            std::int32_t destGeom;
-            {
-                auto rs = dst->open("SELECT * From Tbl_GeometrieLamiera WHERE (PlateGeometryUID=?);", {m_Geometria->GUID()},
-                                    CursorType::Static);
-                if (!rs->eof()) {
-                    destGeom = rs->field("IdGeometriaLamiera").toInt();
-                } else {
-                    destGeom = copy_row(*sGeom, *dst, "Tbl_GeometrieLamiera", "IdGeometriaLamiera",
-                                        {{"IdSerie", Variant(destSerie)}});
-                }
-            }
-            AT;  // parameter rows
-            if (!has_row(*dst, "SELECT * From Tbl_TabellaParametri WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
-                copy_rows(*sPar, *dst, "Tbl_TabellaParametri", "IdTableParametri");
-            AT;  // polynomial rows: every refrigerant's row, not only the first
-            if (!has_row(*dst, "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
-                copy_rows(*sPol, *dst, "Tbl_TabellaPolinomiali", "");
-            AT;  // model
-            if (!has_row(*dst, "SELECT * From Tbl_Lamiere WHERE (OriginalGUID=?);", {uid})) {
-                auto util = m_ctx->utilities();
-                copy_row(*sModel, *dst, "Tbl_Lamiere", "IDEvPlate",
-                         {{"IdGeometriaLamiera", Variant(destGeom)},
-                          {"IdSerie", Variant(destSerie)},
-                          {"OriginalGUID", sModel->field("PlateUID")},
-                          {"OriginalLastModified", sModel->field("LastModified")},
-                          {"LastModified", Variant(util->Date2DateDBSTR())}});
-            }
-            AT;  // calibration factors
-            if (!has_row(*dst, "SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {modelName, m_IdTipo}))
-                copy_rows(*sFat, *dst, "Tbl_FattoriScambiatori", "IdFattoriScambiatore");
-            AT;  // superheat rows
-            if (!has_row(*dst, "SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);", {geomName, kind}))
-                copy_rows(*sSurr, *dst, "Tbl_TabellaSurriscaldamento", "IdTableSurr");
+            if (copied_elsewhere(*dst, model, DestId)) return false;
+            write_copy(*dst, model, rows, *util);
             return true;
         });
     } catch (...) {

@@ -19,6 +19,15 @@ MeasurePtr measure_of(const Variant& v) {
 }  // namespace
 
 void CScambiatoreLamiere::defineDispatch() {
+    defineRecordMembers();
+    defineMeasureMembers();
+    defineOperations();
+    defineOutcomeMembers();
+    definePersistenceMembers();
+}
+
+// The record's own values: names, ids, counts and factors.
+void CScambiatoreLamiere::defineRecordMembers() {
     using S = CScambiatoreLamiere;
     auto text = [this](const char* name, std::string S::*field) {
         defineProperty(name, [this, field](const Args&) { return Variant(this->*field); },
@@ -79,7 +88,11 @@ void CScambiatoreLamiere::defineDispatch() {
                    [this](const Args& a, const Variant& v) { setUsaPol(index_of(a), v.toInt()); });
     defineProperty("GiaTarato", [this](const Args& a) { return Variant(GiaTarato(index_of(a))); },
                    [this](const Args& a, const Variant& v) { setGiaTarato(index_of(a), v.toBool()); });
+}
 
+// The duty and the results: measures, by circuit (1 or 2) or single.
+void CScambiatoreLamiere::defineMeasureMembers() {
+    using S = CScambiatoreLamiere;
     auto pairM = [this](const char* name, MeasurePtr (S::*get)(std::int32_t) const,
                         void (S::*set)(std::int32_t, MeasurePtr)) {
         defineProperty(name, [this, get](const Args& a) { return Variant((this->*get)(index_of(a))); },
@@ -111,8 +124,10 @@ void CScambiatoreLamiere::defineDispatch() {
     oneM("CoeffGlobaleScambio", &S::CoeffGlobaleScambio, nullptr);
     oneM("PotenzaScambiataCalcolata", &S::PotenzaScambiataCalcolata, nullptr);
     oneM("DTML", &S::DTML, nullptr);
+}
 
-    // Operations by name, for hosts that drive the exchanger without its declaration.
+// Operations by name, for hosts that drive the exchanger without its declaration.
+void CScambiatoreLamiere::defineOperations() {
     defineMethod("LoadScambiatoreLamiere", [this](Args& a) {
         LoadScambiatoreLamiere(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt());
         return Variant();
@@ -148,6 +163,10 @@ void CScambiatoreLamiere::defineDispatch() {
                                                               std::dynamic_pointer_cast<ICompressore>(a.at(3).toObject()),
                                                               a.at(4).toInt())));
     });
+}
+
+// The outcome of the last rating: warnings by position (1-based) and the reason of a failure.
+void CScambiatoreLamiere::defineOutcomeMembers() {
     defineProperty("ScriptSkipped", [this](const Args&) { return Variant(m_ScriptSkipped); });
     // The outcome of the last rating: warnings by position (1-based) and the reason of a failure.
     auto warning = [this](const Args& a) -> const RatingNote& {
@@ -164,7 +183,6 @@ void CScambiatoreLamiere::defineDispatch() {
     defineProperty("UscitaMacro", [this](const Args&) { return Variant(m_UscitaMacro); });
     defineProperty("CoeffScambioBifase", [this](const Args&) { return Variant(m_CoeffScambioBifase); });
     defineProperty("FlussoTermicoBifase", [this](const Args&) { return Variant(m_FlussoTermicoBifase); });
-    definePersistenceMembers();
 }
 
 }  // namespace lamiere::module

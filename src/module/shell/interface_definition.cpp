@@ -49,6 +49,70 @@ std::string node_text(pugi::xml_node n) {
     n.print(os, "", pugi::format_raw);
     return os.str();
 }
+// The catalogue's rows of an interface, grouped in the catalogue's order whatever order the
+// engine returns them in.
+std::vector<Row> read_rows(IRecordset& rs) {
+    std::vector<Row> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        Row r;
+        r.mask = int_of(rs.field("TipoScambiatore"));
+        r.group = rs.field("GroupName").toString();
+        r.groupLevel = int_of(rs.field("Tbl_PropertyGroup.LvlVisualizzazione"));
+        r.level = int_of(rs.field("Tbl_Properties.LvlVisualizzazione"));
+        r.className = rs.field("ClassName").toString();
+        r.descrizione = rs.field("Descrizione").isNull() ? "" : rs.field("Descrizione").toString();
+        r.canRead = !rs.field("CanRead").isNull() && rs.field("CanRead").toBool();
+        r.canWrite = !rs.field("CanWrite").isNull() && rs.field("CanWrite").toBool();
+        if (rs.hasField("GroupOrder")) r.groupOrder = int_of(rs.field("GroupOrder"));
+        if (rs.hasField("PropertyOrder")) r.order = int_of(rs.field("PropertyOrder"));
+        rows.push_back(std::move(r));
+    }
+    rs.close();
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.groupOrder, a.group, a.order) < std::tie(b.groupOrder, b.group, b.order);
+    });
+    return rows;
+}
+
+// One property of a group: an OroDato value brings its own definition, any other value a
+// "Property" element with its type.
+void append_property(pugi::xml_node group, Dispatch& object, const Row& r, std::int32_t VisLevel, bool Recursive,
+                     bool OnlyMeaning) {
+    const Variant value = read_property(object, r.className);
+    std::string nested;
+    bool isOroDato = false;
+    if (value.isObject()) {
+        auto o = value.toObject();
+        if (o && o->dispatchTypeName() == "OroDato") {
+            isOroDato = true;
+            try {
+                Args a{Variant(VisLevel), Variant(Recursive), Variant(OnlyMeaning)};
+                nested = o->call("GetInterfaceDefinition", a).toString();
+            } catch (...) {
+                nested = "#OroDato#";
+            }
+        }
+    }
+    pugi::xml_document sub;
+    if (isOroDato && nested != "#OroDato#" && sub.load_string(nested.c_str()) && sub.document_element()) {
+        auto def = group.append_copy(sub.document_element());
+        def.remove_attribute("Name");
+        def.remove_attribute("Description");
+        def.append_attribute("Name").set_value(trim(r.className).c_str());
+        def.append_attribute("Description").set_value(r.descrizione.c_str());
+        return;
+    }
+    auto p = group.append_child("Property");
+    p.append_attribute("ClassName").set_value(trim(r.className).c_str());
+    p.append_attribute("Description").set_value(r.descrizione.c_str());
+    std::string rw = std::string(r.canRead ? "R" : "") + (r.canWrite ? "W" : "");
+    p.append_attribute("ReadWrite").set_value(rw.c_str());
+    std::string type;
+    if (isOroDato) type = "OroDato";
+    else if (value.isObject()) type = value.toObject() ? value.toObject()->dispatchTypeName() : "Nothing";
+    else if (!value.isEmpty()) type = value.typeName();
+    p.append_attribute("DataType").set_value(type.c_str());
+}
 }  // namespace
 
 std::string GetInterfaceDefinition(ModuleContext& context, Dispatch& object, std::int32_t VisLevel, bool Recursive, bool OnlyMeaning,
@@ -64,26 +128,7 @@ std::string GetInterfaceDefinition(ModuleContext& context, Dispatch& object, std
         auto rs = q->execute();
         if (rs->eof()) return result;
         AT;
-        std::vector<Row> rows;
-        for (; !rs->eof(); rs->moveNext()) {
-            Row r;
-            r.mask = int_of(rs->field("TipoScambiatore"));
-            r.group = rs->field("GroupName").toString();
-            r.groupLevel = int_of(rs->field("Tbl_PropertyGroup.LvlVisualizzazione"));
-            r.level = int_of(rs->field("Tbl_Properties.LvlVisualizzazione"));
-            r.className = rs->field("ClassName").toString();
-            r.descrizione = rs->field("Descrizione").isNull() ? "" : rs->field("Descrizione").toString();
-            r.canRead = !rs->field("CanRead").isNull() && rs->field("CanRead").toBool();
-            r.canWrite = !rs->field("CanWrite").isNull() && rs->field("CanWrite").toBool();
-            if (rs->hasField("GroupOrder")) r.groupOrder = int_of(rs->field("GroupOrder"));
-            if (rs->hasField("PropertyOrder")) r.order = int_of(rs->field("PropertyOrder"));
-            rows.push_back(std::move(r));
-        }
-        rs->close();
-        // The rows come grouped, in the catalogue's order, whatever order the engine returns.
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            return std::tie(a.groupOrder, a.group, a.order) < std::tie(b.groupOrder, b.group, b.order);
-        });
+        const std::vector<Row> rows = read_rows(*rs);
         AT;
         auto root = doc.append_child("Interface");
         root.append_attribute("ObjectType").set_value(objectType.c_str());
@@ -107,40 +152,7 @@ std::string GetInterfaceDefinition(ModuleContext& context, Dispatch& object, std
             }
             if (!group || r.level > VisLevel) continue;
             AT;
-            const Variant value = read_property(object, r.className);
-            std::string nested;
-            bool isOroDato = false;
-            if (value.isObject()) {
-                auto o = value.toObject();
-                if (o && o->dispatchTypeName() == "OroDato") {
-                    isOroDato = true;
-                    try {
-                        Args a{Variant(VisLevel), Variant(Recursive), Variant(OnlyMeaning)};
-                        nested = o->call("GetInterfaceDefinition", a).toString();
-                    } catch (...) {
-                        nested = "#OroDato#";
-                    }
-                }
-            }
-            pugi::xml_document sub;
-            if (isOroDato && nested != "#OroDato#" && sub.load_string(nested.c_str()) && sub.document_element()) {
-                auto def = group.append_copy(sub.document_element());
-                def.remove_attribute("Name");
-                def.remove_attribute("Description");
-                def.append_attribute("Name").set_value(trim(r.className).c_str());
-                def.append_attribute("Description").set_value(r.descrizione.c_str());
-                continue;
-            }
-            auto p = group.append_child("Property");
-            p.append_attribute("ClassName").set_value(trim(r.className).c_str());
-            p.append_attribute("Description").set_value(r.descrizione.c_str());
-            std::string rw = std::string(r.canRead ? "R" : "") + (r.canWrite ? "W" : "");
-            p.append_attribute("ReadWrite").set_value(rw.c_str());
-            std::string type;
-            if (isOroDato) type = "OroDato";
-            else if (value.isObject()) type = value.toObject() ? value.toObject()->dispatchTypeName() : "Nothing";
-            else if (!value.isEmpty()) type = value.typeName();
-            p.append_attribute("DataType").set_value(type.c_str());
+            append_property(group, object, r, VisLevel, Recursive, OnlyMeaning);
         }
         result = node_text(root);
     } catch (...) {
