@@ -10,6 +10,8 @@
 
 #include "module/archive/CGlobale.h"
 #include "module/archive/mod_init.h"
+#include "module/geometry/CGeometriaLamiera.h"
+#include "module/rating/CScambiatoreLamiere.h"
 #include "module/shell/core_interface.h"
 #include "module/shell/module_context.h"
 #include "support/test_support.h"
@@ -396,8 +398,8 @@ TEST_P(Catalogue, ModelWithoutUtilitiesReportsAndWritesNothing) {
     EXPECT_EQ(count(*archives->openCustomer(), "SELECT COUNT(*) FROM Tbl_Lamiere"), 0);
 }
 
-// Several processes add manufacturers, series and models to one CUSTOMER archive on a server at
-// the same moment. Each process starts the module on its own; they wait at a barrier so that their
+// Several processes add manufacturers, series, models, geometries and factor sets to one CUSTOMER
+// archive on a server at the same moment. Each process starts the module on its own; they wait at a barrier so that their
 // allocations overlap. Afterwards every row is there once, with the ids its writer was given.
 // (A file archive shared this way is limited by the file locks, not by the ids: under heavy
 // contention a writer can wait longer than the lock timeout.)
@@ -434,6 +436,14 @@ TEST_P(SharedArchive, ConcurrentWritersGetUniqueIdsAndLoseNoRow) {
                     int a = serie > 0 ? cat.addModel("cond " + tag, serie, 3) : 0;
                     int b = serie > 0 ? cat.addModel("evap " + tag, serie, 4) : 0;
                     if (maker <= 0 || serie <= 0 || a <= 0 || b <= 0) code = 12;
+                    module::CGeometriaLamiera geometry(m.ctx());
+                    geometry.setDescription("geometry " + tag);
+                    geometry.TipoLamiera = "COND";
+                    if (geometry.SalvaGeometria(serie, false) <= 0) code = 14;
+                    module::CScambiatoreLamiere ex(m.ctx());
+                    ex.LoadScambiatoreLamiere(1, maker, serie, a);
+                    ex.setHeatTransferCoefPT(1, 1.0 + p + i / 100.0);
+                    ex.SaveFattoriScambiatoreLamiere(3, "cond " + tag, 103);
                 }
                 if (!m.box.messages.empty()) code = 13;
                 for (auto& text : m.box.messages) fprintf(stderr, "writer %d: %s\n", p, text.c_str());
@@ -461,6 +471,19 @@ TEST_P(SharedArchive, ConcurrentWritersGetUniqueIdsAndLoseNoRow) {
     EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM Tbl_RelazioneSerieTipologia"), 2 * n);
     EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM Tbl_Lamiere"), 2 * n);
     EXPECT_EQ(count(*c, "SELECT COUNT(DISTINCT PlateUID) FROM Tbl_Lamiere"), 2 * n);
+    EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM Tbl_GeometrieLamiera"), n);
+    EXPECT_EQ(count(*c, "SELECT COUNT(DISTINCT IdGeometriaLamiera) FROM Tbl_GeometrieLamiera"), n);
+    EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM Tbl_FattoriScambiatori"), n);
+    EXPECT_EQ(count(*c, "SELECT COUNT(DISTINCT IdFattoriScambiatore) FROM Tbl_FattoriScambiatori"), n);
+    // Each factor row holds the value its own writer stored for its own model.
+    {
+        auto f = c->open("SELECT Scambiatore, HeatTransferCoefPT FROM Tbl_FattoriScambiatori", {}, CursorType::Static);
+        for (; !f->eof(); f->moveNext()) {
+            const std::string tag = f->field(0).toString().substr(5);  // "cond P<p> #<i> 'q';"
+            const int p = std::stoi(tag.substr(1)), i = std::stoi(tag.substr(tag.find('#') + 1));
+            EXPECT_DOUBLE_EQ(f->field(1).toDouble(), 1.0 + p + i / 100.0) << tag;
+        }
+    }
     // Ids are dense from 1: nothing was skipped or written twice.
     EXPECT_EQ(count(*c, "SELECT MAX(IDEvPlate) FROM Tbl_Lamiere"), 2 * n);
     // Every model hangs on the series, and every series on the manufacturer, of its own writer
