@@ -209,6 +209,7 @@ private:
                                                  std::int16_t& outcome, const FluidoPtr& p, const FluidoPtr& s,
                                                  const CompressorePtr& c, std::int32_t n);
     bool runModelScript();
+    Typology typology() const { return static_cast<Typology>(m_IdTipo); }
     /// One rating of the duty: the factor set, the checks of the model, the packing, the call and
     /// the unpacking. Raises what it cannot rate for a reason of its own.
     std::int32_t rateDuty(const FluidoPtr& primary, const FluidoPtr& secondary, const CompressorePtr& compressor,

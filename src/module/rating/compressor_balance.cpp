@@ -30,9 +30,9 @@ std::optional<float> CScambiatoreLamiere::trialResidual(float t, const FluidoPtr
     m_InBalanceTrial = true;
     try {
         AT;
-        if (m_IdTipo == 3)
+        if (typology() == Typology::Condenser)
             result = CondensanteCompressore(t, p, s, c, n);
-        else if (m_IdTipo == 4)
+        else if (typology() == Typology::Evaporator)
             result = EvaporanteCompressore(t, p, s, c, n);
         else
             result = 0.0f;

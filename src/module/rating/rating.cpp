@@ -153,7 +153,7 @@ void CScambiatoreLamiere::packDuty(std::vector<double>& in) {
     in[4] = m_TempIngresso[0]->value("°C");
     in[6] = m_TempUscita[0]->value("°C");
     in[8] = m_PortataFluido[0]->value("m³/h");
-    if (m_IdTipo == 1) {
+    if (typology() == Typology::SinglePhase) {
         in[5] = m_TempIngresso[1]->value("°C");
         in[7] = m_TempUscita[1]->value("°C");
         in[9] = m_PortataFluido[1]->value("m³/h");
@@ -189,7 +189,7 @@ void CScambiatoreLamiere::packPlate(std::vector<double>& in, double refrigerantD
     in[35] = m_FrictionCoefPL[ce] * m_FattorePDScambiatore;
     in[36] = m_HeatTransferCoefSL[ce];
     in[37] = m_FrictionCoefSL[ce];
-    const bool condenser = m_IdTipo == 3, evaporator = m_IdTipo == 4;
+    const bool condenser = typology() == Typology::Condenser, evaporator = typology() == Typology::Evaporator;
     if (evaporator) in[66] = m_HeatLoadGlobal[ce];
     if (condenser) in[123] = m_HeatLoadGlobal[ce];
     in[64] = 88;
@@ -211,7 +211,7 @@ void CScambiatoreLamiere::packPlate(std::vector<double>& in, double refrigerantD
 bool CScambiatoreLamiere::balanceThenCall(RatingCore& core, std::vector<double>& in, std::vector<double>& out,
                                           const FluidoPtr& primary, const FluidoPtr& secondary,
                                           const CompressorePtr& compressor, std::int32_t compressors) {
-    const bool condenser = m_IdTipo == 3;
+    const bool condenser = typology() == Typology::Condenser;
     const float lo = condenser ? 40.0f : -20.0f, hi = condenser ? 68.0f : 0.0f;
     float T = 0;
     std::int16_t outcome = 0;
@@ -251,7 +251,7 @@ void CScambiatoreLamiere::packCorrelationSource(std::vector<double>& in, std::si
             m_UltimoPlateNumber = m_PlateNumber;
         }
     };
-    const bool condenser = m_IdTipo == 3, evaporator = m_IdTipo == 4;
+    const bool condenser = typology() == Typology::Condenser, evaporator = typology() == Typology::Evaporator;
     switch (condenser || evaporator ? m_UsaPol[ce] : -1) {
         case 0:
             in[64] = condenser ? 99 : 88;
