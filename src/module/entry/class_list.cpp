@@ -10,6 +10,9 @@
 // Catalogue.
 #include "module/archive/CGlobale.h"
 
+// Selection.
+#include "module/rating/selection.h"
+
 namespace lamiere::module {
 
 std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::classes() {
@@ -22,6 +25,9 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
 
         // CGLOBALE
         {"CGLOBALE", [](const ModuleContextPtr& c) { return std::make_shared<CGlobale>(c); }},
+
+        // CSELEZIONE
+        {"CSELEZIONE", [](const ModuleContextPtr& c) { return std::make_shared<CSelezione>(c); }},
 
     };
     return list;
