@@ -3,6 +3,10 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -58,13 +62,53 @@ const char* typology_name(int t) {
     }
 }
 
-int run_rate(const Options& opt, const RateOptions& r) {
-    Session s(opt);
-    if (!s.started()) return 2;
+// What one rating gives, ready to print.
+struct RateResult {
+    int code = 0;
+    std::string model, uid, maker, series;
+    int typology = 0, plates = 0;
+    std::string fluid1, fluid2, compressor;
+    struct Row {
+        const char* key;
+        const char* label;
+        double value;
+        const char* unit;
+        bool applies;
+    };
+    std::vector<Row> rows;
+    struct Note {
+        std::string code, text;
+    };
+    std::vector<Note> warnings;
+    std::string reasonCode, reason, macroOutput;
+    bool scriptSkipped = false;
+};
+
+// What stays loaded from one rating to the next of a batch: the exchangers by model, the fluids
+// by name and the compressors by model.
+struct RateCache {
+    /// An exchanger and what a duty may change of its own record.
+    struct Loaded {
+        ObjectPtr ex;
+        int plates, arrangement;
+        double fouling[2];
+    };
+    std::map<std::string, Loaded> exchangers;
+    std::map<std::string, FluidoPtr> fluids;
+    std::map<std::string, CompressorePtr> compressors;
+};
+
+// The model the options name, loaded (or taken from the cache, with its own plate count and flow
+// arrangement back).
+RateCache::Loaded load_exchanger(Session& s, const RateOptions& r, RateCache& cache) {
+    if (r.archive != "standard" && r.archive != "customer") throw UsageError("archive is standard or customer");
+    const int database = r.archive == "customer" ? 1 : 0;
+    const std::string key = !r.fromXml.empty() ? "xml:" + r.fromXml
+                            : !r.uid.empty()   ? "uid:" + to_lower(r.uid)
+                                               : r.archive + ":" + std::to_string(r.model);
+    if (auto hit = cache.exchangers.find(key); hit != cache.exchangers.end()) return hit->second;
     auto ex = s.factory()->CoreCreateObject("CSCAMBIATORELAMIERE");
     if (!ex) throw std::runtime_error("The module could not create an exchanger");
-    int database = r.archive == "customer" ? 1 : 0;
-    if (r.archive != "standard" && r.archive != "customer") throw UsageError("--archive is standard or customer");
     if (!r.fromXml.empty()) {
         // A full document: the exchanger, its geometry's tables and its factors come from the
         // document, not from the archives.
@@ -85,19 +129,24 @@ int run_rate(const Options& opt, const RateOptions& r) {
     } else {
         throw UsageError("Name the model with --uid UID or --model ID");
     }
-    int typology = ex->get("IdTipo").toInt();
-    auto module = fluid_module(s);
-    auto prim = make_fluid(*module, r.fluid1);
-    std::string second = r.fluid2.empty() ? (typology == 1 ? "water" : "R410A") : r.fluid2;
-    auto sec = make_fluid(*module, second);
-    if ((typology == 3 || typology == 4) && sec->TipoFluido() != 7)
-        throw UsageError("A " + std::string(typology_name(typology)) + " needs a refrigerant on circuit 2, not " + second);
+    return cache.exchangers[key] = {ex, ex->get("PlateNumber").toInt(), ex->get("ControEquicorrente").toInt(),
+                                    {measure(*ex, "FattoreSporcamento", 1)->value("(m² K)/W"),
+                                     measure(*ex, "FattoreSporcamento", 2)->value("(m² K)/W")}};
+}
 
-    // The duty: what the user gave, else a typical test point of the typology.
+FluidoPtr cached_fluid(Session& s, RateCache& cache, const std::string& name) {
+    auto& f = cache.fluids[to_lower(name)];
+    if (!f) f = make_fluid(*fluid_module(s), name);
+    return f;
+}
+
+// The duty: what the user gave, else a typical test point of the typology. Every input is set,
+// so that an exchanger rated before keeps nothing of that duty.
+void set_duty(Dispatch& ex, const RateOptions& r, int typology, const RateCache::Loaded& own) {
     auto set = [&](const char* name, std::optional<int> idx, std::optional<double> v, double def, const char* unit) {
-        measure(*ex, name, idx)->setValue(v.value_or(def), unit);
+        measure(ex, name, idx)->setValue(v.value_or(def), unit);
     };
-    bool cond = typology == 3, evap = typology == 4;
+    const bool cond = typology == 3, evap = typology == 4;
     set("TempIngresso", 1, r.tIn, cond ? 30.0 : evap ? 12.0 : 60.0, "°C");
     // A flow without an outlet asks for the outlet.
     const double defaultOutlet = r.flow ? 0.0 : cond ? 35.0 : evap ? 7.0 : 0.0;
@@ -110,110 +159,227 @@ int run_rate(const Options& opt, const RateOptions& r) {
     set("TempEvaporazione", std::nullopt, r.tEvap, cond ? 0.0 : 2.0, "°C");
     set("GradiSurriscaldamento", std::nullopt, r.superheat, 5.0, "K");
     set("GradiSottoraffreddamento", std::nullopt, r.subcool, 3.0, "K");
-    if (r.fouling) {
-        measure(*ex, "FattoreSporcamento", 1)->setValue(*r.fouling, "(m² K)/W");
-        measure(*ex, "FattoreSporcamento", 2)->setValue(*r.fouling, "(m² K)/W");
-    }
-    if (r.coCurrent) ex->set("ControEquicorrente", Variant(2));
-    if (r.plates) ex->set("PlateNumber", Variant(*r.plates));
-    CompressorePtr comp;
-    if (!r.compressor.empty()) {
-        comp = module->CreateCompressor(r.compressor);
-        if (!comp) throw UsageError("Unknown compressor '" + r.compressor + "' (see 'lamiere compressors')");
-    }
-    Args args{Variant(prim), Variant(sec), comp ? Variant(comp) : Variant(nullptr), Variant(r.compressors)};
-    int code = ex->call("CalcolaScambiatore", args).toInt();
+    // The record's own values unless the duty names others.
+    set("FattoreSporcamento", 1, r.fouling, own.fouling[0], "(m² K)/W");
+    set("FattoreSporcamento", 2, r.fouling, own.fouling[1], "(m² K)/W");
+    ex.set("ControEquicorrente", Variant(r.coCurrent ? 2 : own.arrangement));
+    ex.set("PlateNumber", Variant(r.plates.value_or(own.plates)));
+}
 
-    double power = measure(*ex, "PotenzaScambiataCalcolata")->value("W");
-    struct Row {
-        const char* key;
-        const char* label;
-        double value;
-        const char* unit;
+void collect(Dispatch& ex, RateResult& out, bool balanced) {
+    const bool cond = out.typology == 3, evap = out.typology == 4;
+    auto m = [&](const char* name, const char* unit, std::optional<int> i = std::nullopt) {
+        return measure(ex, name, i)->value(unit);
     };
-    std::vector<Row> rows = {
-        {"power_W", "Exchanged power", power, "W"},
-        {"surface_m2", "Exchange surface", measure(*ex, "SuperficieScambio")->value("m²"), "m²"},
-        {"U_W_m2K", "Overall coefficient", measure(*ex, "CoeffGlobaleScambio")->value("W/(m² K)"), "W/(m² K)"},
-        {"h_primary_W_m2K", "Film coefficient, circuit 1", measure(*ex, "CoeffScambioParziale", 1)->value("W/(m² K)"), "W/(m² K)"},
-        {"h_secondary_W_m2K", "Film coefficient, circuit 2", measure(*ex, "CoeffScambioParziale", 2)->value("W/(m² K)"), "W/(m² K)"},
-        {"lmtd_K", "Log-mean temperature difference", measure(*ex, "DTML")->value("K"), "K"},
-        {"dp_primary_kPa", "Pressure drop, circuit 1", measure(*ex, "PerditeCarico", 1)->value("kPa"), "kPa"},
-        {"dp_secondary_kPa", "Pressure drop, circuit 2", measure(*ex, "PerditeCarico", 2)->value("kPa"), "kPa"},
-        {"dp_ports_primary_kPa", "Port pressure drop, circuit 1", measure(*ex, "PerditeCaricoBocchelli", 1)->value("kPa"), "kPa"},
-        {"reynolds", "Reynolds number, circuit 1", ex->get("NrReynolds").toDouble(), ""},
-        {"flow_primary_m3h", "Flow, circuit 1", measure(*ex, "PortataFluido", 1)->value("m³/h"), "m³/h"},
-        {"t_out_primary_C", "Outlet temperature, circuit 1", measure(*ex, "TempUscita", 1)->value("°C"), "°C"},
-        {"t_out_secondary_C", "Outlet temperature, circuit 2", measure(*ex, "TempUscita", 2)->value("°C"), "°C"},
-        {"t_cond_C", "Condensing temperature", measure(*ex, "TempCondensazione")->value("°C"), "°C"},
-        {"t_evap_C", "Evaporating temperature", measure(*ex, "TempEvaporazione")->value("°C"), "°C"},
+    out.rows = {
+        {"power_W", "Exchanged power", m("PotenzaScambiataCalcolata", "W"), "W", true},
+        {"surface_m2", "Exchange surface", m("SuperficieScambio", "m²"), "m²", true},
+        {"U_W_m2K", "Overall coefficient", m("CoeffGlobaleScambio", "W/(m² K)"), "W/(m² K)", true},
+        {"h_primary_W_m2K", "Film coefficient, circuit 1", m("CoeffScambioParziale", "W/(m² K)", 1), "W/(m² K)", true},
+        {"h_secondary_W_m2K", "Film coefficient, circuit 2", m("CoeffScambioParziale", "W/(m² K)", 2), "W/(m² K)", true},
+        {"lmtd_K", "Log-mean temperature difference", m("DTML", "K"), "K", true},
+        {"dp_primary_kPa", "Pressure drop, circuit 1", m("PerditeCarico", "kPa", 1), "kPa", true},
+        {"dp_secondary_kPa", "Pressure drop, circuit 2", m("PerditeCarico", "kPa", 2), "kPa", true},
+        {"dp_ports_primary_kPa", "Port pressure drop, circuit 1", m("PerditeCaricoBocchelli", "kPa", 1), "kPa", true},
+        {"reynolds", "Reynolds number, circuit 1", ex.get("NrReynolds").toDouble(), "", true},
+        {"flow_primary_m3h", "Flow, circuit 1", m("PortataFluido", "m³/h", 1), "m³/h", true},
+        {"t_out_primary_C", "Outlet temperature, circuit 1", m("TempUscita", "°C", 1), "°C", true},
+        // What belongs to the other kind of exchanger is not a result of this one: a condenser
+        // defines its condensing temperature, an evaporator its evaporating one; the other side
+        // is a result only when a compressor balance computed it.
+        {"t_out_secondary_C", "Outlet temperature, circuit 2", m("TempUscita", "°C", 2), "°C", !cond && !evap},
+        {"t_cond_C", "Condensing temperature", m("TempCondensazione", "°C"), "°C", cond || (evap && balanced)},
+        {"t_evap_C", "Evaporating temperature", m("TempEvaporazione", "°C"), "°C", evap || (cond && balanced)},
     };
-    // What belongs to the other kind of exchanger is not a result of this one.
-    auto applies = [&](const std::string& key) {
-        // A condenser defines its condensing temperature, an evaporator its evaporating one; the
-        // other side is a result only when a compressor balance computed it.
-        if (key == "t_cond_C") return cond || (evap && comp != nullptr);
-        if (key == "t_evap_C") return evap || (cond && comp != nullptr);
-        if (key == "t_out_secondary_C") return !cond && !evap;
-        return true;
-    };
-    struct Note {
-        std::string code, text;
-    };
-    std::vector<Note> warnings;
-    const int nWarnings = ex->get("NumeroAvvisi").toInt();
+    const int nWarnings = ex.get("NumeroAvvisi").toInt();
     for (int i = 1; i <= nWarnings; ++i) {
         Args a{Variant(i)};
-        warnings.push_back({ex->get("CodiceAvviso", a).toString(), ex->get("TestoAvviso", a).toString()});
+        out.warnings.push_back({ex.get("CodiceAvviso", a).toString(), ex.get("TestoAvviso", a).toString()});
     }
+    out.macroOutput = ex.get("UscitaMacro").toString();
+    out.reasonCode = ex.get("CodiceMotivo").toString();
+    out.reason = ex.get("MotivoFallimento").toString();
+    out.scriptSkipped = ex.get("ScriptSkipped").toBool();
+}
+
+RateResult rate_once(Session& s, const RateOptions& r, RateCache& cache) {
+    const auto loaded = load_exchanger(s, r, cache);
+    const ObjectPtr& ex = loaded.ex;
+    RateResult out;
+    out.typology = ex->get("IdTipo").toInt();
+    out.fluid1 = r.fluid1;
+    out.fluid2 = r.fluid2.empty() ? (out.typology == 1 ? "water" : "R410A") : r.fluid2;
+    auto prim = cached_fluid(s, cache, out.fluid1);
+    auto sec = cached_fluid(s, cache, out.fluid2);
+    if ((out.typology == 3 || out.typology == 4) && sec->TipoFluido() != 7)
+        throw UsageError("A " + std::string(typology_name(out.typology)) + " needs a refrigerant on circuit 2, not " + out.fluid2);
+    set_duty(*ex, r, out.typology, loaded);
+    CompressorePtr comp;
+    if (!r.compressor.empty()) {
+        auto& c = cache.compressors[r.compressor];
+        if (!c) c = fluid_module(s)->CreateCompressor(r.compressor);
+        if (!c) throw UsageError("Unknown compressor '" + r.compressor + "' (see 'lamiere compressors')");
+        comp = c;
+        out.compressor = r.compressor + " x" + std::to_string(r.compressors);
+    }
+    Args args{Variant(prim), Variant(sec), comp ? Variant(comp) : Variant(nullptr), Variant(r.compressors)};
+    out.code = ex->call("CalcolaScambiatore", args).toInt();
+    out.model = ex->get("Description").toString();
+    out.uid = ex->get("GUID").toString();
+    out.maker = ex->get("Costruttore").toString();
+    out.series = ex->get("Serie").toString();
+    out.plates = ex->get("PlateNumber").toInt();
+    collect(*ex, out, comp != nullptr);
+    return out;
+}
+
+const std::vector<const char*>& result_keys() {
+    static const std::vector<const char*> keys = {
+        "power_W", "surface_m2", "U_W_m2K", "h_primary_W_m2K", "h_secondary_W_m2K", "lmtd_K", "dp_primary_kPa",
+        "dp_secondary_kPa", "dp_ports_primary_kPa", "reynolds", "flow_primary_m3h", "t_out_primary_C",
+        "t_out_secondary_C", "t_cond_C", "t_evap_C"};
+    return keys;
+}
+
+void print_csv_header(std::ostream& os, bool withRow) {
+    os << (withRow ? "row," : "") << "code,model,uid,typology";
+    for (const char* key : result_keys()) os << "," << key;
+    os << ",warnings,reason_code,reason\r\n";
+}
+
+void print_csv(std::ostream& os, const RateResult& r, std::optional<long> row) {
+    if (row) os << *row << ",";
+    os << r.code << "," << csv_field(r.model) << "," << csv_field(r.uid) << "," << r.typology;
+    // A failed rating has no figures: what the measures still hold is not this duty's.
+    for (const char* key : result_keys()) {
+        const auto x = std::find_if(r.rows.begin(), r.rows.end(), [&](const auto& row) { return std::string(row.key) == key; });
+        os << "," << (r.code == 0 && x != r.rows.end() && x->applies ? json_number(x->value) : "");
+    }
+    std::string joined;
+    for (const auto& w : r.warnings) joined += (joined.empty() ? "" : "; ") + w.code + ": " + w.text;
+    os << "," << csv_field(joined) << "," << csv_field(r.reasonCode) << "," << csv_field(r.reason) << "\r\n";
+}
+
+void print_json(std::ostream& os, const RateResult& r, std::optional<long> row) {
+    os << "{";
+    if (row) os << "\"row\": " << *row << ", ";
+    os << "\"code\": " << r.code << ", \"model\": " << json_string(r.model) << ", \"uid\": " << json_string(r.uid)
+       << ", \"typology\": " << r.typology;
+    for (const char* key : result_keys()) {
+        const auto x = std::find_if(r.rows.begin(), r.rows.end(), [&](const auto& row) { return std::string(row.key) == key; });
+        os << ", " << json_string(key) << ": " << (r.code == 0 && x != r.rows.end() && x->applies ? json_number(x->value) : "null");
+    }
+    os << ", \"warnings\": [";
+    for (std::size_t i = 0; i < r.warnings.size(); ++i)
+        os << (i ? ", " : "") << "{\"code\": " << json_string(r.warnings[i].code)
+           << ", \"text\": " << json_string(r.warnings[i].text) << "}";
+    os << "], \"reason_code\": " << json_string(r.reasonCode) << ", \"reason\": " << json_string(r.reason) << "}\n";
+}
+
+void print_text(std::ostream& os, const RateResult& r) {
+    os << "Model " << printable(r.model) << " (" << printable(r.maker) << ", series " << printable(r.series) << "), "
+       << typology_name(r.typology) << ", " << r.plates << " plates\n";
+    os << "Fluids: " << r.fluid1 << " on circuit 1, " << r.fluid2 << " on circuit 2"
+       << (r.compressor.empty() ? std::string() : ", compressor " + r.compressor) << "\n";
+    os << std::fixed;
+    for (const auto& row : r.rows) {
+        if (!row.applies || r.code == 2) continue;
+        os << "  " << std::left << std::setw(34) << row.label << std::right << std::setw(14)
+           << std::setprecision(row.value != 0 && std::fabs(row.value) < 10 ? 3 : 1) << row.value
+           << (*row.unit ? " " : "") << row.unit << "\n";
+    }
+    if (r.scriptSkipped) os << "Note: the model's script did not run (no scripting system).\n";
+    for (const auto& w : r.warnings) os << "Warning (" << w.code << "): " << w.text << "\n";
+}
+
+int run_rate(const Options& opt, const RateOptions& r) {
+    Session s(opt);
+    if (!s.started()) return 2;
+    RateCache cache;
+    const RateResult result = rate_once(s, r, cache);
     // What the model's macro printed goes to standard error, line by line.
-    for (const std::string& line : split_lines(ex->get("UscitaMacro").toString())) std::cerr << "macro: " << line << "\n";
-    const std::string reasonCode = ex->get("CodiceMotivo").toString();
-    const std::string reason = ex->get("MotivoFallimento").toString();
-    std::string modelName = ex->get("Description").toString();
+    for (const std::string& line : split_lines(result.macroOutput)) std::cerr << "macro: " << line << "\n";
     if (r.csv) {
-        std::cout << "code,model,uid,typology";
-        for (const auto& row : rows) std::cout << "," << row.key;
-        std::cout << ",warnings,reason_code,reason\r\n";
-        std::cout << code << "," << csv_field(modelName) << "," << csv_field(ex->get("GUID").toString()) << ","
-                  << typology;
-        for (const auto& row : rows) std::cout << "," << (applies(row.key) ? json_number(row.value) : "");
-        std::string joined;
-        for (const auto& w : warnings) joined += (joined.empty() ? "" : "; ") + w.code + ": " + w.text;
-        std::cout << "," << csv_field(joined) << "," << csv_field(reasonCode) << "," << csv_field(reason) << "\r\n";
+        print_csv_header(std::cout, false);
+        print_csv(std::cout, result, std::nullopt);
     } else if (r.json) {
-        std::cout << "{\"code\": " << code << ", \"model\": " << json_string(modelName)
-                  << ", \"uid\": " << json_string(ex->get("GUID").toString()) << ", \"typology\": " << typology;
-        for (const auto& row : rows)
-            std::cout << ", " << json_string(row.key) << ": " << (applies(row.key) ? json_number(row.value) : "null");
-        std::cout << ", \"warnings\": [";
-        for (std::size_t i = 0; i < warnings.size(); ++i)
-            std::cout << (i ? ", " : "") << "{\"code\": " << json_string(warnings[i].code)
-                      << ", \"text\": " << json_string(warnings[i].text) << "}";
-        std::cout << "], \"reason_code\": " << json_string(reasonCode) << ", \"reason\": " << json_string(reason)
-                  << "}\n";
+        print_json(std::cout, result, std::nullopt);
     } else {
-        std::cout << "Model " << printable(modelName) << " (" << printable(ex->get("Costruttore").toString())
-                  << ", series " << printable(ex->get("Serie").toString()) << "), " << typology_name(typology) << ", "
-                  << ex->get("PlateNumber").toInt() << " plates\n";
-        std::cout << "Fluids: " << r.fluid1 << " on circuit 1, " << second << " on circuit 2"
-                  << (comp ? ", compressor " + r.compressor + " x" + std::to_string(r.compressors) : std::string()) << "\n";
-        std::cout << std::fixed;
-        for (const auto& row : rows) {
-            if (!applies(row.key) || code == 2) continue;
-            std::cout << "  " << std::left << std::setw(34) << row.label << std::right << std::setw(14)
-                      << std::setprecision(row.value != 0 && std::fabs(row.value) < 10 ? 3 : 1) << row.value
-                      << (*row.unit ? " " : "") << row.unit << "\n";
-        }
-        if (ex->get("ScriptSkipped").toBool()) std::cout << "Note: the model's script did not run (no scripting system).\n";
-        for (const auto& w : warnings) std::cout << "Warning (" << w.code << "): " << w.text << "\n";
+        print_text(std::cout, result);
     }
-    if (code == 2) {
-        std::cerr << "The rating failed (" << (reasonCode.empty() ? "calculation_failed" : reasonCode)
-                  << "): " << (reason.empty() ? "the calculation could not rate the duty." : reason) << "\n";
+    if (result.code == 2) {
+        std::cerr << "The rating failed (" << (result.reasonCode.empty() ? "calculation_failed" : result.reasonCode)
+                  << "): " << (result.reason.empty() ? "the calculation could not rate the duty." : result.reason) << "\n";
         return 2;
     }
     return 0;
+}
+
+// A batch row's column onto the options of rate: the option's name without its dashes ("t-in";
+// "t_in" too). Raises UsageError for a value it cannot take.
+void take_column(RateOptions& r, std::string name, const std::string& value) {
+    for (auto& ch : name) ch = ch == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    auto number = [&] { return parse_number("--" + name, value); };
+    auto integer = [&] { return parse_integer("--" + name, value); };
+    const std::map<std::string, std::function<void()>> columns = {
+        {"model", [&] { r.model = integer(); }}, {"uid", [&] { r.uid = value; }}, {"archive", [&] { r.archive = value; }},
+        {"from-xml", [&] { r.fromXml = value; }}, {"fluid1", [&] { r.fluid1 = value; }},
+        {"fluid2", [&] { r.fluid2 = value; }}, {"refrigerant", [&] { r.fluid2 = value; }},
+        {"t-in", [&] { r.tIn = number(); }}, {"t-out", [&] { r.tOut = number(); }}, {"flow", [&] { r.flow = number(); }},
+        {"t-in2", [&] { r.tIn2 = number(); }}, {"t-out2", [&] { r.tOut2 = number(); }},
+        {"flow2", [&] { r.flow2 = number(); }}, {"t-cond", [&] { r.tCond = number(); }},
+        {"t-evap", [&] { r.tEvap = number(); }}, {"superheat", [&] { r.superheat = number(); }},
+        {"subcool", [&] { r.subcool = number(); }}, {"fouling", [&] { r.fouling = number(); }},
+        {"co-current", [&] { r.coCurrent = value == "1" || to_lower(value) == "true" || to_lower(value) == "yes"; }},
+        {"compressor", [&] { r.compressor = value; }}, {"compressors", [&] { r.compressors = integer(); }},
+        {"plates", [&] { r.plates = integer(); }},
+    };
+    const auto it = columns.find(name);
+    if (it == columns.end()) throw UsageError("Unknown column '" + name + "': columns are named as the options of rate");
+    if (!value.empty()) it->second();
+}
+
+// Many duties in one process: one duty a row, one result a row; a row that cannot be rated says
+// why in its own result and the batch goes on. The exit status is the worst row's.
+int run_batch(const Options& opt, const RateOptions& defaults, const std::string& path) {
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) throw UsageError("Cannot read " + path);
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    std::vector<std::string> header, fields;
+    if (!read_csv_record(in, header)) throw UsageError("The batch has no header line");
+    if (!header.empty() && header[0].rfind("\xEF\xBB\xBF", 0) == 0) header[0].erase(0, 3);  // a byte-order mark
+    for (const auto& name : header) {
+        RateOptions probe;
+        take_column(probe, name, "");  // unknown columns stop the batch before any rating
+    }
+    Session s(opt);
+    if (!s.started()) return 2;
+    RateCache cache;
+    if (!defaults.json) print_csv_header(std::cout, true);
+    int worst = 0;
+    for (long row = 1; read_csv_record(in, fields); ++row) {
+        if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
+        RateResult result;
+        try {
+            if (fields.size() > header.size()) throw UsageError("The row has more fields than the header");
+            RateOptions r = defaults;
+            for (std::size_t c = 0; c < fields.size(); ++c) take_column(r, header[c], fields[c]);
+            result = rate_once(s, r, cache);
+        } catch (const std::exception& e) {
+            result = RateResult{};
+            result.code = 1;
+            result.reasonCode = "invalid_row";
+            result.reason = e.what();
+        }
+        worst = std::max(worst, result.code);
+        if (defaults.json) print_json(std::cout, result, row);
+        else print_csv(std::cout, result, row);
+    }
+    std::cout.flush();
+    return worst;
 }
 
 CommandRegistrar reg([](CLI::App& app, Options& opt) {
@@ -244,9 +410,16 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
     cmd->add_option("--compressor", r->compressor, "Balance against this compressor model");
     add_integer(cmd, "--compressors", r->compressors, "Number of compressors");
     add_integer(cmd, "--plates", r->plates, "Plate count for this rating");
-    auto* json = cmd->add_flag("--json", r->json, "One JSON object");
+    auto* json = cmd->add_flag("--json", r->json, "One JSON object (with --batch: one a line)");
     cmd->add_flag("--csv", r->csv, "CSV: a header line of the JSON keys, then one line of values")->excludes(json);
-    cmd->callback([&opt, r] { guarded(opt, [&] { return run_rate(opt, *r); }); });
+    auto batch = std::make_shared<std::string>();
+    auto* batchOption = cmd->add_option("--batch", *batch,
+                                        "Rate one duty a row of a CSV file (- for standard input): columns named as the "
+                                        "options of rate, plus model or uid; one result a row");
+    batchOption->excludes(uid)->excludes(model)->excludes(xml);
+    cmd->callback([&opt, r, batch] {
+        guarded(opt, [&] { return batch->empty() ? run_rate(opt, *r) : run_batch(opt, *r, *batch); });
+    });
 });
 
 }  // namespace

@@ -242,4 +242,33 @@ FluidoPtr make_fluid(IFluidModule& module, const std::string& name) {
 }
 
 
+bool read_csv_record(std::istream& in, std::vector<std::string>& fields) {
+    fields.clear();
+    if (in.peek() == std::char_traits<char>::eof()) return false;
+    std::string field;
+    bool quoted = false, wasQuoted = false;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        if (quoted) {
+            if (c != '"') field += static_cast<char>(c);
+            else if (in.peek() == '"') field += static_cast<char>(in.get());
+            else quoted = false;
+        } else if (c == '"' && field.empty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\n' || (c == '\r' && in.peek() == '\n')) {
+            if (c == '\r') in.get();
+            fields.push_back(std::move(field));
+            return true;
+        } else {
+            field += static_cast<char>(c);
+        }
+    }
+    if (quoted) throw UsageError("A quoted CSV field is not closed");
+    fields.push_back(std::move(field));
+    return true;
+}
+
 }  // namespace lamiere::cli

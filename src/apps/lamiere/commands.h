@@ -99,6 +99,9 @@ CLI::Option* add_integer(CLI::App* app, const std::string& name, std::optional<i
 std::string printable(const std::string& s);
 /// A CSV field (RFC 4180: quoted when it holds a comma, a quote or a line break).
 std::string csv_field(const std::string& s);
+/// The next record of a CSV text (RFC 4180: quoted fields may hold commas, quotes and line breaks;
+/// CRLF or LF ends a record); false at the end. Raises UsageError on a quote left open.
+bool read_csv_record(std::istream& in, std::vector<std::string>& fields);
 
 /// Where the output of `-o FILE` goes: the file, or standard output for "-" or nothing.
 class Output {
