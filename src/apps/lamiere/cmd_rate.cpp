@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "apps/lamiere/commands.h"
+#include "apps/lamiere/duty.h"
 #include "fluids/catalogue.hpp"
 #include "fluids/errors.hpp"
 #include "hostapi/fluids.h"
@@ -19,13 +20,9 @@ struct RateOptions {
     std::string fromXml;
     int model = -1;
     std::string archive = "standard";
-    std::string fluid1 = "water";
-    std::string fluid2;
-    std::optional<double> tIn, tOut, flow, tIn2, tOut2, flow2, tCond, tEvap, superheat, subcool, fouling;
-    bool coCurrent = false;
+    DutyOptions duty;
     std::string compressor;
     int compressors = 1;
-    std::optional<int> plates;
     bool json = false, csv = false;
 };
 
@@ -35,6 +32,8 @@ std::vector<std::string> split_lines(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+}  // namespace
 
 FluidoPtr make_fluid(IFluidModule& module, const std::string& name) {
     std::string wanted = to_lower(name);
@@ -51,7 +50,6 @@ FluidoPtr make_fluid(IFluidModule& module, const std::string& name) {
     throw UsageError("Unknown fluid '" + name + "'. Known fluids: " + known);
 }
 
-// Finds the model's series and manufacturer in the archive the user named.
 std::array<int, 3> model_keys(Session& s, int database, int model) {
     auto info = database == 0 ? s.host().standardInfo() : s.host().customerInfo();
     auto conn = info->Conn();
@@ -63,6 +61,8 @@ std::array<int, 3> model_keys(Session& s, int database, int model) {
                          " archive (see 'lamiere list models')");
     return {rs->field(1).toInt(), rs->field(0).toInt(), model};
 }
+
+namespace {
 
 const char* typology_name(int t) {
     switch (t) {
@@ -102,35 +102,15 @@ int run_rate(const Options& opt, const RateOptions& r) {
     }
     int typology = ex->get("IdTipo").toInt();
     auto module = fluid_module(s);
-    auto prim = make_fluid(*module, r.fluid1);
-    std::string second = r.fluid2.empty() ? (typology == 1 ? "water" : "R410A") : r.fluid2;
+    auto prim = make_fluid(*module, r.duty.fluid1);
+    std::string second = second_fluid(r.duty, typology);
     auto sec = make_fluid(*module, second);
     if ((typology == 3 || typology == 4) && sec->TipoFluido() != 7)
         throw UsageError("A " + std::string(typology_name(typology)) + " needs a refrigerant on circuit 2, not " + second);
 
     // The duty: what the user gave, else a typical test point of the typology.
-    auto set = [&](const char* name, std::optional<int> idx, std::optional<double> v, double def, const char* unit) {
-        measure(*ex, name, idx)->setValue(v.value_or(def), unit);
-    };
     bool cond = typology == 3, evap = typology == 4;
-    set("TempIngresso", 1, r.tIn, cond ? 30.0 : evap ? 12.0 : 60.0, "°C");
-    // A flow without an outlet asks for the outlet.
-    const double defaultOutlet = r.flow ? 0.0 : cond ? 35.0 : evap ? 7.0 : 0.0;
-    set("TempUscita", 1, r.tOut, defaultOutlet, "°C");
-    set("PortataFluido", 1, r.flow, cond || evap ? 0.0 : 3.0, "m³/h");
-    set("TempIngresso", 2, r.tIn2, 20.0, "°C");
-    set("TempUscita", 2, r.tOut2, 0.0, "°C");
-    set("PortataFluido", 2, r.flow2, typology == 1 ? 3.0 : 0.0, "m³/h");
-    set("TempCondensazione", std::nullopt, r.tCond, 45.0, "°C");
-    set("TempEvaporazione", std::nullopt, r.tEvap, cond ? 0.0 : 2.0, "°C");
-    set("GradiSurriscaldamento", std::nullopt, r.superheat, 5.0, "K");
-    set("GradiSottoraffreddamento", std::nullopt, r.subcool, 3.0, "K");
-    if (r.fouling) {
-        measure(*ex, "FattoreSporcamento", 1)->setValue(*r.fouling, "(m² K)/W");
-        measure(*ex, "FattoreSporcamento", 2)->setValue(*r.fouling, "(m² K)/W");
-    }
-    if (r.coCurrent) ex->set("ControEquicorrente", Variant(2));
-    if (r.plates) ex->set("PlateNumber", Variant(*r.plates));
+    apply_duty(*ex, r.duty, typology);
     CompressorePtr comp;
     if (!r.compressor.empty()) {
         comp = module->CreateCompressor(r.compressor);
@@ -211,7 +191,7 @@ int run_rate(const Options& opt, const RateOptions& r) {
         std::cout << "Model " << printable(modelName) << " (" << printable(ex->get("Costruttore").toString())
                   << ", series " << printable(ex->get("Serie").toString()) << "), " << typology_name(typology) << ", "
                   << ex->get("PlateNumber").toInt() << " plates\n";
-        std::cout << "Fluids: " << r.fluid1 << " on circuit 1, " << second << " on circuit 2"
+        std::cout << "Fluids: " << r.duty.fluid1 << " on circuit 1, " << second << " on circuit 2"
                   << (comp ? ", compressor " + r.compressor + " x" + std::to_string(r.compressors) : std::string()) << "\n";
         std::cout << std::fixed;
         for (const auto& row : rows) {
@@ -241,24 +221,9 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
     model->excludes(xml);
     cmd->add_option("--archive", r->archive, "standard or customer (with --model)")
         ->check(CLI::IsMember({"standard", "customer"}));
-    cmd->add_option("--fluid1", r->fluid1, "Liquid on circuit 1 (default water): a name, alias or id as 'lamiere fluids' lists");
-    auto f2 = cmd->add_option("--fluid2", r->fluid2, "Circuit 2: refrigerant, or the second liquid");
-    cmd->add_option("--refrigerant", r->fluid2, "Same as --fluid2")->excludes(f2);
-    add_number(cmd, "--t-in", r->tIn, "Inlet temperature, circuit 1 [°C]");
-    add_number(cmd, "--t-out", r->tOut, "Outlet temperature, circuit 1 [°C] (0: computed; computed when --flow is given alone)");
-    add_number(cmd, "--flow", r->flow, "Flow, circuit 1 [m³/h] (0: computed from --t-out)");
-    add_number(cmd, "--t-in2", r->tIn2, "Inlet temperature, circuit 2 [°C]");
-    add_number(cmd, "--t-out2", r->tOut2, "Outlet temperature, circuit 2 [°C]");
-    add_number(cmd, "--flow2", r->flow2, "Flow, circuit 2 [m³/h]");
-    add_number(cmd, "--t-cond", r->tCond, "Condensing temperature [°C]");
-    add_number(cmd, "--t-evap", r->tEvap, "Evaporating temperature [°C]");
-    add_number(cmd, "--superheat", r->superheat, "Superheat [K]");
-    add_number(cmd, "--subcool", r->subcool, "Subcooling [K]");
-    add_number(cmd, "--fouling", r->fouling, "Fouling of both circuits [(m² K)/W]");
-    cmd->add_flag("--co-current", r->coCurrent, "Co-current flow (factor set 2)");
+    add_duty_options(cmd, r->duty);
     cmd->add_option("--compressor", r->compressor, "Balance against this compressor model");
     add_integer(cmd, "--compressors", r->compressors, "Number of compressors");
-    add_integer(cmd, "--plates", r->plates, "Plate count for this rating");
     auto* json = cmd->add_flag("--json", r->json, "One JSON object");
     cmd->add_flag("--csv", r->csv, "CSV: a header line of the JSON keys, then one line of values")->excludes(json);
     cmd->callback([&opt, r] { guarded(opt, [&] { return run_rate(opt, *r); }); });
