@@ -61,7 +61,7 @@ double rate(Dispatch& page) {
         auto ex = page.get("Scambiatore").toObject();
         throw std::runtime_error("The rating failed: " + ex->get("MotivoFallimento").toString());
     }
-    return std::stod(page.get("VSF1", {Variant(0)}).toString()) * 1000.0;
+    return module_number(page.get("VSF1", {Variant(0)}).toString()) * 1000.0;
 }
 
 int run_calibrate(const Options& opt, const CalibrateOptions& o) {

@@ -125,13 +125,13 @@ int run_fit(const Options& opt, const FitOptions& o) {
         std::cout << "{\"geometry\": " << o.geometry << ", \"refrigerant\": " << refrigerant->IdFluido();
         if (polynomial) {
             std::cout << ", \"r2\": " << json_number(r2) << ", \"coefficients\": [";
-            for (std::size_t i = 0; i < rows.size(); ++i) std::cout << (i ? ", " : "") << json_number(std::stod(rows[i][1]));
+            for (std::size_t i = 0; i < rows.size(); ++i) std::cout << (i ? ", " : "") << json_number(module_number(rows[i][1]));
         } else {
             std::cout << ", \"rows\": [";
             for (std::size_t i = 0; i < rows.size(); ++i)
-                std::cout << (i ? ", " : "") << "{\"plates\": " << json_number(std::stod(rows[i][0]))
-                          << ", \"X1\": " << json_number(std::stod(rows[i][1])) << ", \"Y1\": " << json_number(std::stod(rows[i][2]))
-                          << ", \"R\": " << json_number(std::stod(rows[i][3])) << "}";
+                std::cout << (i ? ", " : "") << "{\"plates\": " << json_number(module_number(rows[i][0]))
+                          << ", \"X1\": " << json_number(module_number(rows[i][1])) << ", \"Y1\": " << json_number(module_number(rows[i][2]))
+                          << ", \"R\": " << json_number(module_number(rows[i][3])) << "}";
         }
         std::cout << "], \"saved\": " << (saved ? "true" : "false") << "}\n";
         return 0;

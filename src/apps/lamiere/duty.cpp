@@ -1,5 +1,7 @@
 #include "apps/lamiere/duty.h"
 
+#include <charconv>
+
 namespace lamiere::cli {
 
 void add_duty_options(CLI::App* cmd, DutyOptions& d) {
@@ -55,6 +57,16 @@ void apply_duty(Dispatch& ex, const DutyOptions& d, int typology) {
     }
     if (d.coCurrent) ex.set("ControEquicorrente", Variant(2));
     if (d.plates) ex.set("PlateNumber", Variant(*d.plates));
+}
+
+double module_number(const std::string& text) {
+    std::string t = text;
+    for (char& c : t)
+        if (c == ',') c = '.';
+    double v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size()) throw std::runtime_error("The module gave '" + text + "' for a number");
+    return v;
 }
 
 std::string second_fluid(const DutyOptions& d, int typology) {

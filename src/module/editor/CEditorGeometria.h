@@ -107,6 +107,7 @@ public:
 
     std::shared_ptr<CGeometriaLamiera> geometry() const { return geometry_; }
     const std::string& typologyCode() const { return typologyCode_; }
+    int archiveKey() const { return archive_; }
 
 private:
     void defineMembers() override;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "module/archive/CGlobale.h"
+#include "module/editor/CEditorGeometria.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/shell/error_trap.h"
@@ -118,10 +119,25 @@ void CTaratura::cmbTaratura_SelChange(int index) {
             g->LoadParametriGeometriaLamiera(g->Description(), exchanger_->IdTipo(), fluidId(2));
             AT;
             g->CalcolaDaDataBase(exchanger_->PlateNumber(), 1.0);
+            showGeometryTables();
         }
     } catch (...) {
         trap.report();
     }
+}
+
+void CTaratura::showGeometryTables() {
+    if (!geometryPage_) return;
+    auto& page = *geometryPage_;
+    page.setRefrigerant(fluidId(2));
+    // The polynomial is shown when the counter-current set uses it.
+    page.setUsaPolinomiale(tipoCoef_ == 0 ? exchanger_->UsaPol(1) : 0);
+    if (page.archiveKey() != archive_ || page.typologyCode() != typologyCode_ || page.geometries().empty()) {
+        page.SmartUI3_Click(archive_);
+        page.TipologieScamb_Click(typologyKey_);
+    }
+    page.setSeries(idSerie_);
+    page.selectGeometryById(exchanger_->GeometriaLamiera()->IdGeometriaLamiera());
 }
 
 // --- selection ----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ namespace lamiere::module {
 
 class CScambiatoreLamiere;
 class CGeometriaLamiera;
+class CEditorGeometria;
 
 class CTaratura : public Dispatch {
 public:
@@ -37,6 +38,9 @@ public:
     std::string ObjectType() const { return "LAMIERE.CTaratura"; }
     std::string dispatchTypeName() const override { return "CTaratura"; }
     void setDialogs(EditorDialogs dialogs) { dialogs_ = std::move(dialogs); }
+    /// The geometry page of the same window: the third fluid selector keys its tables, and it
+    /// shows the geometry of the loaded model.
+    void setGeometryPage(std::shared_ptr<CEditorGeometria> page) { geometryPage_ = std::move(page); }
 
     // --- fluids: entry 0 the secondary fluid, 1 the refrigerant of the factor set, 2 the
     // refrigerant of the geometry's tables; positions count from 1 (0: none) ----------------
@@ -134,6 +138,8 @@ private:
     void setTestInputs();
     void readResults();
     std::shared_ptr<IFluidModule> fluidModule() const;
+    /// The geometry page on the loaded model's geometry, its tables keyed by the third selector.
+    void showGeometryTables();
     /// The global factor stored for the model, set and refrigerant (1 when no row).
     std::string storedGlobalFactor();
 
@@ -141,6 +147,7 @@ private:
     EditorDialogs dialogs_;
     std::shared_ptr<CScambiatoreLamiere> exchanger_;
     std::shared_ptr<CGeometriaLamiera> geometry_;
+    std::shared_ptr<CEditorGeometria> geometryPage_;
     FluidoPtr fluid1_, fluid2_;
     std::vector<IFluidModule::FluidEntry> fluids_;
     std::array<int, 3> positions_{0, 0, 0};

@@ -1,6 +1,7 @@
 // The calibration page without its window, on both engines: the fluid selectors, the factor sets
 // shown and stored, the archive questions, the global-factor search and the copy over a range.
 #include "editor_fixture.h"
+#include "module/editor/CEditorGeometria.h"
 #include "module/editor/CTaratura.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/util/number_text.h"
@@ -227,6 +228,27 @@ TEST_P(CalibrationPage, CopiesTheSourceFactorsOverARange) {
     // Cancel copies nothing.
     recorded.ok = false;
     EXPECT_FALSE(page->XPButton202_Click());
+}
+
+TEST_P(CalibrationPage, TheThirdSelectorKeysTheGeometryPage) {
+    auto geometryPage = create<module::CEditorGeometria>("CEDITORGEOMETRIA");
+    page->setGeometryPage(geometryPage);
+    load();  // Cobalto C50-50, geometry VD-C50/60, which uses no polynomial for R410A yet
+    const auto& list = geometryPage->geometries();
+    ASSERT_GE(geometryPage->geometryIndex(), 0);
+    EXPECT_EQ(list[static_cast<std::size_t>(geometryPage->geometryIndex())].second, "VD-C50/60");
+    EXPECT_EQ(geometryPage->refrigerant(), kR410A);
+    auto& vp1 = geometryPage->grid(module::CEditorGeometria::Griglia::VP1);
+    EXPECT_EQ(vp1.TextMatrix(0, 1), "");
+    // Once the counter-current set uses the polynomial, choosing the refrigerant shows it.
+    page->TipoCoef_Click(0);
+    page->setUsaPolinomiale(1);
+    ASSERT_TRUE(page->XPButton2010_Click());
+    page->setFluidPosition(1, page->fluidPosition(1));
+    EXPECT_EQ(page->UsaPolinomiale(), 1);
+    EXPECT_EQ(vp1.TextMatrix(0, 1), DoubleToText(column("SELECT B01 FROM Tbl_TabellaPolinomiali WHERE Descrizione = "
+                                                        "'VD-C50/60' AND TipoLamiera = 'COND' AND IFreon = 103")));
+    EXPECT_EQ(geometryPage->grid(module::CEditorGeometria::Griglia::VR4).TextMatrix(1, 0), "1");
 }
 
 TEST_P(CalibrationPage, UsaPolinomialeCyclesThroughThreeStates) {
