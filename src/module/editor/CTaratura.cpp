@@ -118,7 +118,7 @@ void CTaratura::cmbTaratura_SelChange(int index) {
             g->LoadFattoriGeometriaLamiera(g->Description(), typologyKey_, fluidId(2));
             g->LoadParametriGeometriaLamiera(g->Description(), exchanger_->IdTipo(), fluidId(2));
             AT;
-            g->CalcolaDaDataBase(exchanger_->PlateNumber(), 1.0);
+            g->CalcolaDaDataBase(exchanger_->PlateNumber(), 100.0);
             showGeometryTables();
         }
     } catch (...) {
@@ -216,6 +216,16 @@ void CTaratura::ImpostaScambiatore() {
 }
 
 // --- factor fields ------------------------------------------------------------------------------
+
+void CTaratura::PulisciDettagliScambiatore() {
+    descr_.clear();
+    for (int entry : {0, 1, 2}) fields_[entry].clear();
+    tipoCoef_ = 0;
+    for (int entry : {kLmtdCorrection, kGlobalFactor, kHtPrimaryTurb, kHtSecondaryTurb, kFrPrimaryTurb, kFrSecondaryTurb,
+                      kHtPrimaryLam, kHtSecondaryLam, kFrPrimaryLam, kFrSecondaryLam, kHeaderAreaReduction})
+        fields_[entry] = "00.00";
+    vsf1_.fill("");
+}
 
 void CTaratura::TipoCoef_Click(int option) {
     ErrorTrap trap(*m_ctx, "frmScambiatore.TipoCoef_Click");

@@ -69,6 +69,9 @@ public:
 
     // --- factor fields -----------------------------------------------------------------------
     void TipoCoef_Click(int option);
+    /// Empties the model name and fields, selects the counter-current set, puts "00.00" in the
+    /// factor fields and clears the test results.
+    void PulisciDettagliScambiatore();
     int TipoCoef() const { return tipoCoef_; }
     std::string DatiOutput(int entry) const;
     void setDatiOutput(int entry, const std::string& text) { fields_[entry] = text; }

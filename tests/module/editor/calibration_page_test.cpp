@@ -251,6 +251,19 @@ TEST_P(CalibrationPage, TheThirdSelectorKeysTheGeometryPage) {
     EXPECT_EQ(geometryPage->grid(module::CEditorGeometria::Griglia::VR4).TextMatrix(1, 0), "1");
 }
 
+TEST_P(CalibrationPage, ClearingLeavesTheFactorFieldsAtZero) {
+    load();
+    page->TipoCoef_Click(1);
+    ASSERT_EQ(page->XPButton203_Click(), 0);
+    page->PulisciDettagliScambiatore();
+    EXPECT_EQ(page->Descr(), "");
+    EXPECT_EQ(page->TipoCoef(), 0);
+    for (int entry : {0, 1, 2}) EXPECT_EQ(page->DatiOutput(entry), "");
+    for (int entry : {28, 17, 9, 10, 11, 12, 13, 14, 15, 16, 44}) EXPECT_EQ(page->DatiOutput(entry), "00.00") << entry;
+    for (int row = 0; row < 9; ++row) EXPECT_EQ(page->VSF1(row), "");
+    EXPECT_FALSE(page->XPButton2010_Click());  // no model name: nothing to store
+}
+
 TEST_P(CalibrationPage, UsaPolinomialeCyclesThroughThreeStates) {
     const int expected[] = {1, 2, 0, 1};
     page->setUsaPolinomiale(0);

@@ -123,6 +123,16 @@ TEST_P(GeometryPage, PastesSpreadsheetLines) {
     page->setSelection(Griglia::VR3, 2, 0, 3, 1);
     page->KeyDown(Griglia::VR3, 67, 2);
     EXPECT_EQ(recorded.clipboard, "10\t5\r10\t10");
+    // The coefficient grid takes a block at its selection; the derived one takes lines split at CR.
+    recorded.clipboard = "1.5\r2.5\r3.5";
+    page->setSelection(Griglia::VP1, 3, 1, 3, 1);
+    page->KeyDown(Griglia::VP1, 86, 2);
+    EXPECT_EQ(page->grid(Griglia::VP1).TextMatrix(3, 1), "1.5");
+    EXPECT_EQ(page->grid(Griglia::VP1).TextMatrix(5, 1), "3.5");
+    recorded.clipboard = "a\tb\rc\td\r";
+    page->KeyDown(Griglia::VR1, 86, 2);
+    EXPECT_EQ(page->grid(Griglia::VR1).TextMatrix(3, 1), "d");
+    EXPECT_EQ(page->grid(Griglia::VR1).Rows(), 4);
 }
 
 TEST_P(GeometryPage, SavesThePolynomialOfGeometryAndRefrigerant) {
@@ -167,7 +177,7 @@ TEST_P(GeometryPage, DerivesChannelsHalvesToEvenAndRefusesTwoPlates) {
     const struct {
         int plates;
         double channels;
-    } cases[] = {{5, 2}, {7, 2}, {9, 4}, {4, 1}};
+    } cases[] = {{4, 1}, {5, 2}, {7, 2}, {9, 4}};
     std::string points;
     for (const auto& c : cases) points += std::to_string(c.plates) + "\t10\t1500\r\n" + std::to_string(c.plates) + "\t20\t1800\r\n";
     page->incolla(Griglia::VR3, points);
@@ -179,14 +189,22 @@ TEST_P(GeometryPage, DerivesChannelsHalvesToEvenAndRefusesTwoPlates) {
         EXPECT_NEAR(vr3.ValueMatrix(row, 4), std::log10(1500.0), 1e-12);
     }
     EXPECT_EQ(page->grid(Griglia::VR4).Rows(), 5);
-    EXPECT_EQ(page->grid(Griglia::VR4).TextMatrix(4, 1), "4");
+    EXPECT_EQ(page->grid(Griglia::VR4).TextMatrix(4, 1), "9");
+    // The table tried on a point: at a plate count of the table, the power law of its row.
+    auto& vr4 = page->grid(Griglia::VR4);
+    page->setDatiOutput(CEditorGeometria::kParPlates, "7");
+    page->setDatiOutput(CEditorGeometria::kParValue, "20000");
+    page->XPButton2015_Click();
+    const double expected =
+        std::pow(10.0, (std::log10(20000.0) - vr4.ValueMatrix(3, 2)) * vr4.ValueMatrix(3, 4) + vr4.ValueMatrix(3, 3));
+    EXPECT_NEAR(module::TextToDouble(page->DatiOutput(CEditorGeometria::kParResult), true), expected, expected * 1e-12);
 
     // Two plates make no channel: refused with the row named, the table left as it was.
     page->incolla(Griglia::VR3, "10\t5\t1500\r\n2\t10\t1800\r\n");
     EXPECT_FALSE(page->XPButton2013_Click());
     ASSERT_EQ(recorded.messages.size(), 1u);
     EXPECT_EQ(recorded.messages[0], "Row 2 of the test points has 2 plates: an exchanger needs at least 3 to have a channel");
-    EXPECT_EQ(page->grid(Griglia::VR4).TextMatrix(4, 1), "4");
+    EXPECT_EQ(page->grid(Griglia::VR4).TextMatrix(4, 1), "9");
     EXPECT_TRUE(messages().empty());
 }
 
