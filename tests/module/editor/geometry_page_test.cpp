@@ -235,6 +235,18 @@ TEST_P(GeometryPage, PolynomialDerivedTriedAndCopied) {
     EXPECT_EQ(page->page(), 0);
 }
 
+TEST_P(GeometryPage, DerivationPagesFollowTheTypologyAndThePolynomialBox) {
+    const struct {
+        int idTipo, usaPol, page;
+    } cases[] = {{3, 1, 1}, {3, 2, 2}, {4, 0, 2}, {4, 1, 2}, {3, 0, 0}};
+    for (const auto& c : cases) {
+        page->XPButton2014_Click();
+        page->setUsaPolinomiale(c.usaPol);
+        page->ButtonRicava_Click(c.idTipo);
+        EXPECT_EQ(page->page(), c.page) << c.idTipo << " " << c.usaPol;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GeometryPage, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
                          [](const auto& info) { return engine_name(info.param); });
 
