@@ -35,21 +35,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 }  // namespace
 
-FluidoPtr make_fluid(IFluidModule& module, const std::string& name) {
-    std::string wanted = to_lower(name);
-    for (const auto& f : module.OroListaFluidi())
-        if (to_lower(f.name) == wanted || std::to_string(f.id) == name) return module.CreateFluid(f.id);
-    // The aliases 'lamiere fluid' accepts (EG30, PG25, ...).
-    try {
-        return module.CreateFluid(fluids::find_fluid(std::string_view(name)).id);
-    } catch (const fluids::FluidError&) {
-    }
-    // Forgiving spellings (R1234ze for R1234ze(E), water in any case) are the module's to decide.
-    std::string known;
-    for (const auto& f : module.OroListaFluidi()) known += (known.empty() ? "" : ", ") + f.name;
-    throw UsageError("Unknown fluid '" + name + "'. Known fluids: " + known);
-}
-
+// Finds the model's series and manufacturer in the archive the user named.
 std::array<int, 3> model_keys(Session& s, int database, int model) {
     auto info = database == 0 ? s.host().standardInfo() : s.host().customerInfo();
     auto conn = info->Conn();

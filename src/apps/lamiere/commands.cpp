@@ -1,5 +1,8 @@
 #include "apps/lamiere/commands.h"
 
+#include "fluids/catalogue.hpp"
+#include "fluids/errors.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -222,5 +225,21 @@ std::shared_ptr<IFluidModule> fluid_module(Session& s) {
     if (!m) throw std::runtime_error("The fluid-property module is not available");
     return m;
 }
+
+FluidoPtr make_fluid(IFluidModule& module, const std::string& name) {
+    std::string wanted = to_lower(name);
+    for (const auto& f : module.OroListaFluidi())
+        if (to_lower(f.name) == wanted || std::to_string(f.id) == name) return module.CreateFluid(f.id);
+    // The aliases 'lamiere fluid' accepts (EG30, PG25, ...).
+    try {
+        return module.CreateFluid(fluids::find_fluid(std::string_view(name)).id);
+    } catch (const fluids::FluidError&) {
+    }
+    // Forgiving spellings (R1234ze for R1234ze(E), water in any case) are the module's to decide.
+    std::string known;
+    for (const auto& f : module.OroListaFluidi()) known += (known.empty() ? "" : ", ") + f.name;
+    throw UsageError("Unknown fluid '" + name + "'. Known fluids: " + known);
+}
+
 
 }  // namespace lamiere::cli

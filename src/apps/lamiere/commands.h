@@ -81,6 +81,8 @@ MeasurePtr measure(Dispatch& object, const char* name, std::optional<int> index 
 std::string archive_uid(Session& s, const std::string& uid);
 /// The host's fluid-property module.
 std::shared_ptr<IFluidModule> fluid_module(Session& s);
+/// A fluid by name, alias or id as 'lamiere fluids' lists; raises UsageError naming the known ones.
+FluidoPtr make_fluid(IFluidModule& module, const std::string& name);
 
 /// Numbers on the command line are read the same whatever the locale: a point for decimals,
 /// the whole text a finite decimal number ("2.5", "-3", "1e-4"); nothing else ("2,5", "0x10",

@@ -38,8 +38,6 @@ std::string second_fluid(const DutyOptions& d, int typology);
 /// A number the module wrote as text, with the decimal separator of the locale it runs in.
 double module_number(const std::string& text);
 
-/// A fluid of the fluid-property module by name, alias or id; raises UsageError naming the known ones.
-FluidoPtr make_fluid(IFluidModule& module, const std::string& name);
 /// Manufacturer, series and model id of a model of an archive (0 STANDARD, 1 CUSTOMER); raises
 /// UsageError when the archive has no such model.
 std::array<int, 3> model_keys(Session& s, int database, int model);

@@ -307,7 +307,7 @@ bool CTaratura::SalvaFattoriScambiatore(std::int32_t IdTipo, const std::string& 
             for (int circuit : {1, 2}) ex.FattoreSporcamento(circuit)->setValue(fouling, "(m² K)/W");
         }
         AT;
-        const auto failures = m_ctx->reportedFailures;
+        const std::size_t failures = m_ctx->reportedFailures;
         ex.SaveFattoriScambiatoreLamiere(IdTipo, Descrizione, IdFluido);
         return m_ctx->reportedFailures == failures;
     } catch (...) {

@@ -61,7 +61,7 @@ double CEditorGeometria::BRicava_Click() {
         auto& vr2 = grid(Griglia::VR2);
         channelFlux(vr2, false);
         AT;
-        const auto failures = m_ctx->reportedFailures;
+        const std::size_t failures = m_ctx->reportedFailures;
         const double r2 = geometry_->CaricaDaGriglia(vr2, 2);
         if (m_ctx->reportedFailures != failures) return -1.0;
         erreQuadro_ = DoubleToText(r2);
@@ -167,7 +167,7 @@ bool CEditorGeometria::XPButton2013_Click() {
         vr4.setRows(1);
         vr4.setRows(std::max<std::int32_t>(50, static_cast<std::int32_t>(flux.size()) / 2 + 1));
         AT;
-        const auto failures = m_ctx->reportedFailures;
+        const std::size_t failures = m_ctx->reportedFailures;
         geometry_->ParametriDaGriglia(vr3, vr4);
         return m_ctx->reportedFailures == failures;
     } catch (const Refused& e) {

@@ -14,6 +14,9 @@
 #include "module/editor/CEditorGeometria.h"
 #include "module/editor/CTaratura.h"
 
+// Selection.
+#include "module/rating/selection.h"
+
 namespace lamiere::module {
 
 std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::classes() {
@@ -32,6 +35,9 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
 
         // CEDITORGEOMETRIA: the geometry and coefficient page
         {"CEDITORGEOMETRIA", [](const ModuleContextPtr& c) { return std::make_shared<CEditorGeometria>(c); }},
+
+        // CSELEZIONE
+        {"CSELEZIONE", [](const ModuleContextPtr& c) { return std::make_shared<CSelezione>(c); }},
 
     };
     return list;

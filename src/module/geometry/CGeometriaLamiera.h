@@ -209,6 +209,10 @@ public:
     std::string pLastGeometriaLamiera() const { return m_pLastGeometriaLamiera; }
     std::int32_t pLastIdTipoLamiera() const { return m_pLastIdTipoLamiera; }
     std::int32_t pLastFreon() const { return m_pLastFreon; }
+    /// Takes every value of `o`, tables and evaluated coefficients included; measures are copied,
+    /// never shared.
+    void copyWholeFrom(const CGeometriaLamiera& o);
+
     std::string fLastGeometriaLamiera() const { return m_fLastGeometriaLamiera; }
     std::int32_t fLastIdTipoLamiera() const { return m_fLastIdTipoLamiera; }
     std::int32_t fLastFreon() const { return m_fLastFreon; }

@@ -170,35 +170,64 @@ void CScambiatoreLamiere::LoadScambiatoreLamiere(std::int32_t Database, std::int
             AT;
             m_idCostruttore = idCostruttore;
             m_IdSerie = IdSerie;
-            m_IdTipo = rs->field("IdTipo").toInt();
             m_IdScambiatore = IdScambiatore;
-            Costruttore = rs->field("Costruttore").toString();
-            Serie = rs->field("Serie").toString();
-            m_Description = rs->field("Description").toString();
+            readModelRow(*rs);
             AT;
             m_Geometria->LoadGeometriaLamiera(archive(), rs->field("IdGeometriaLamiera"), m_IdTipo);
-            AT;
-            m_PlateNumber = rs->field("PlateNumber").toInt();
-            m_NumberOfPassages[0] = rs->field("NumberOfPassagesP").toInt();
-            m_NumberOfPassages[1] = rs->field("NumberOfPassagesS").toInt();
-            const auto& fs = rs->field("FileScript");
-            FileScript = fs.isNull() ? std::string() : fs.toString();
-            UsaScript = rs->field("UsaScript").isNull() ? 0 : rs->field("UsaScript").toInt();
-            m_MetodoUk = rs->field("MetodoUk").isNull() ? 0 : rs->field("MetodoUk").toInt();
-            m_UltimoPlateNumber = -1;
         }
         rs->close();
         AT;
         auto row = archive().open("SELECT * FROM [Tbl_Lamiere] WHERE [IdEvPlate] = ?", {IdScambiatore}, CursorType::Static);
-        if (!row->eof()) {
-            AT;
-            m_GUID = row->field("PlateUID").isNull() ? std::string() : row->field("PlateUID").toString();
-            m_PortataMinima->setValue(row->field("PortMin").isNull() ? 0.0 : row->field("PortMin").toDouble(), "m³/h");
-            m_PortataMassima->setValue(row->field("PortMax").isNull() ? 0.0 : row->field("PortMax").toDouble(), "m³/h");
-        }
+        if (!row->eof()) readModelLimits(*row);
     } catch (...) {
         trap.report();
     }
+}
+
+void CScambiatoreLamiere::readModelRow(const IRecordset& rs) {
+    ModelRecord m;
+    m.database = m_IdDatabase, m.maker = m_idCostruttore, m.series = m_IdSerie, m.model = m_IdScambiatore;
+    m.typology = rs.field("IdTipo").toInt();
+    m.makerName = rs.field("Costruttore").toString();
+    m.seriesName = rs.field("Serie").toString();
+    m.name = rs.field("Description").toString();
+    m.plates = rs.field("PlateNumber").toInt();
+    m.passes[0] = rs.field("NumberOfPassagesP").toInt();
+    m.passes[1] = rs.field("NumberOfPassagesS").toInt();
+    const auto& fs = rs.field("FileScript");
+    m.fileScript = fs.isNull() ? std::string() : fs.toString();
+    m.usaScript = rs.field("UsaScript").isNull() ? 0 : rs.field("UsaScript").toInt();
+    m.ukMethod = rs.field("MetodoUk").isNull() ? 0 : rs.field("MetodoUk").toInt();
+    m.uid = m_GUID;
+    m.flowMin_m3h = m_PortataMinima->value("m³/h");
+    m.flowMax_m3h = m_PortataMassima->value("m³/h");
+    applyModel(m);
+}
+
+void CScambiatoreLamiere::readModelLimits(const IRecordset& row) {
+    m_GUID = row.field("PlateUID").isNull() ? std::string() : row.field("PlateUID").toString();
+    m_PortataMinima->setValue(row.field("PortMin").isNull() ? 0.0 : row.field("PortMin").toDouble(), "m³/h");
+    m_PortataMassima->setValue(row.field("PortMax").isNull() ? 0.0 : row.field("PortMax").toDouble(), "m³/h");
+}
+
+void CScambiatoreLamiere::applyModel(const ModelRecord& m) {
+    m_IdDatabase = m.database;
+    m_idCostruttore = m.maker;
+    m_IdSerie = m.series;
+    m_IdScambiatore = m.model;
+    m_IdTipo = m.typology;
+    Costruttore = m.makerName;
+    Serie = m.seriesName;
+    m_Description = m.name;
+    m_PlateNumber = m.plates;
+    m_NumberOfPassages = {m.passes[0], m.passes[1]};
+    FileScript = m.fileScript;
+    UsaScript = m.usaScript;
+    m_MetodoUk = m.ukMethod;
+    m_GUID = m.uid;
+    m_PortataMinima->setValue(m.flowMin_m3h, "m³/h");
+    m_PortataMassima->setValue(m.flowMax_m3h, "m³/h");
+    m_UltimoPlateNumber = -1;
 }
 
 bool CScambiatoreLamiere::LoadScambiatoreLamiereBYUID(const std::string& UID) {
@@ -229,13 +258,6 @@ bool CScambiatoreLamiere::LoadScambiatoreLamiereBYUID(const std::string& UID) {
     return result;
 }
 
-namespace {
-struct FactorColumn {
-    const char* plain;
-    const char* second;
-    std::array<double, 2> CScambiatoreLamiere::*field;
-};
-}  // namespace
 
 void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, std::int32_t idCostruttore,
                                                         std::int32_t IdSerie, std::int32_t IdScambiatore,
@@ -254,41 +276,7 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
             auto rs = archive().open("SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=? AND IFreon=?);",
                                    {model->field("Description"), model->field("IdTipo"), Idfreon}, CursorType::Static);
             AT;
-            if (rs->eof()) {
-                for (auto* a : {&m_HeatTransferCoefPT, &m_HeatTransferCoefST, &m_HeatTransferCoefPL, &m_HeatTransferCoefSL,
-                                &m_FrictionCoefPT, &m_FrictionCoefST, &m_FrictionCoefPL, &m_FrictionCoefSL, &m_HeatLoadGlobal})
-                    *a = {1.0, 1.0};
-                m_FattorecorrettivoDTML = 1.0;
-                m_UsaPol = {0, 0};
-                m_GiaTarato = {false, false};
-                m_RiduzioneAreaCollettori = 0.0;
-                m_FFactor = 0.0;
-            } else {
-                auto num = [&](const char* c) { return rs->field(c).isNull() ? 0.0 : rs->field(c).toDouble(); };
-                const FactorColumn columns[] = {
-                    {"HeatLoadGlobal", "HeatLoadGlobalHP", &CScambiatoreLamiere::m_HeatLoadGlobal},
-                    {"HeatTransferCoefPT", "HeatTransferCoefPTHp", &CScambiatoreLamiere::m_HeatTransferCoefPT},
-                    {"HeatTransferCoefST", "HeatTransferCoefSTHp", &CScambiatoreLamiere::m_HeatTransferCoefST},
-                    {"FrictionCoefPT", "FrictionCoefPTHp", &CScambiatoreLamiere::m_FrictionCoefPT},
-                    {"FrictionCoefST", "FrictionCoefSTHp", &CScambiatoreLamiere::m_FrictionCoefST},
-                    {"HeatTransferCoefPL", "HeatTransferCoefPLHp", &CScambiatoreLamiere::m_HeatTransferCoefPL},
-                    {"HeatTransferCoefSL", "HeatTransferCoefSLHp", &CScambiatoreLamiere::m_HeatTransferCoefSL},
-                    {"FrictionCoefPL", "FrictionCoefPLHp", &CScambiatoreLamiere::m_FrictionCoefPL},
-                    {"FrictionCoefSL", "FrictionCoefSLHp", &CScambiatoreLamiere::m_FrictionCoefSL},
-                };
-                for (const auto& c : columns) {
-                    AT;
-                    (this->*c.field)[0] = num(c.plain);
-                    (this->*c.field)[1] = num(c.second);
-                }
-                AT;
-                m_FattorecorrettivoDTML = num("FatCorDtml");
-                m_UsaPol = {static_cast<std::int32_t>(num("UsaPol")), static_cast<std::int32_t>(num("UsaPolHp"))};
-                auto flag = [&](const char* c) { return !rs->field(c).isNull() && rs->field(c).toBool(); };
-                m_GiaTarato = {flag("GiaTarato"), flag("GiaTaratoHp")};
-                m_RiduzioneAreaCollettori = num("RiduzioneAreaCollettori");
-                m_FFactor = num("FFactor");
-            }
+            applyFactors(rs->eof() ? FactorSet{} : read_factor_set(*rs));
         }
         AT;
         m_Geometria->LoadFattoriGeometriaLamiera(archive(), m_Geometria->Description(), m_IdTipo, Idfreon);
@@ -298,6 +286,54 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
     } catch (...) {
         trap.report();
     }
+}
+
+FactorSet read_factor_set(const IRecordset& r) {
+    FactorSet f;
+    auto num = [&](const char* c) { return r.field(c).isNull() ? 0.0 : r.field(c).toDouble(); };
+    const std::pair<const char*, std::array<double, 2>*> columns[] = {
+        {"HeatLoadGlobal", &f.heatLoad}, {"HeatTransferCoefPT", &f.htPT}, {"HeatTransferCoefST", &f.htST},
+        {"FrictionCoefPT", &f.frPT},     {"FrictionCoefST", &f.frST},     {"HeatTransferCoefPL", &f.htPL},
+        {"HeatTransferCoefSL", &f.htSL}, {"FrictionCoefPL", &f.frPL},     {"FrictionCoefSL", &f.frSL},
+    };
+    for (const auto& [name, values] : columns) {
+        const std::string second = std::string(name) + (std::string(name) == "HeatLoadGlobal" ? "HP" : "Hp");
+        (*values)[0] = num(name);
+        (*values)[1] = num(second.c_str());
+    }
+    f.dtml = num("FatCorDtml");
+    f.usaPol = {static_cast<std::int32_t>(num("UsaPol")), static_cast<std::int32_t>(num("UsaPolHp"))};
+    auto flag = [&](const char* c) { return !r.field(c).isNull() && r.field(c).toBool(); };
+    f.calibrated = {flag("GiaTarato"), flag("GiaTaratoHp")};
+    f.collectorReduction = num("RiduzioneAreaCollettori");
+    f.fFactor = num("FFactor");
+    return f;
+}
+
+void CScambiatoreLamiere::applyFactors(const FactorSet& f) {
+    m_HeatLoadGlobal = f.heatLoad;
+    m_HeatTransferCoefPT = f.htPT;
+    m_HeatTransferCoefST = f.htST;
+    m_FrictionCoefPT = f.frPT;
+    m_FrictionCoefST = f.frST;
+    m_HeatTransferCoefPL = f.htPL;
+    m_HeatTransferCoefSL = f.htSL;
+    m_FrictionCoefPL = f.frPL;
+    m_FrictionCoefSL = f.frSL;
+    m_FattorecorrettivoDTML = f.dtml;
+    m_UsaPol = f.usaPol;
+    m_GiaTarato = f.calibrated;
+    m_RiduzioneAreaCollettori = f.collectorReduction;
+    m_FFactor = f.fFactor;
+}
+
+void CScambiatoreLamiere::takeModel(const ModelRecord& record, const FactorSet& factors,
+                                   const CGeometriaLamiera& geometry, std::int32_t Idfreon, const ConnectionPtr& archive) {
+    applyModel(record);
+    applyFactors(factors);
+    m_Conn = archive;
+    m_Geometria->copyWholeFrom(geometry);
+    m_ChiaveFattori = {m_IdDatabase, m_idCostruttore, m_IdSerie, m_IdScambiatore, Idfreon};
 }
 
 void CScambiatoreLamiere::Save() {

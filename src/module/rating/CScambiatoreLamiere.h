@@ -23,6 +23,27 @@ namespace lamiere::module {
 
 class CGeometriaLamiera;
 
+/// A model's row as the catalogue holds it (models, their series and manufacturers).
+struct ModelRecord {
+    std::int32_t database = 0, maker = 0, series = 0, model = 0, typology = 0, geometry = 0;
+    std::string makerName, seriesName, name, fileScript, uid;
+    std::int32_t plates = 0, passes[2] = {0, 0}, usaScript = 0, ukMethod = 0;
+    double flowMin_m3h = 0, flowMax_m3h = 0;
+};
+
+/// A model's calibration factors for one refrigerant: plain and second set of each.
+struct FactorSet {
+    std::array<double, 2> heatLoad{1, 1}, htPT{1, 1}, htST{1, 1}, frPT{1, 1}, frST{1, 1}, htPL{1, 1}, htSL{1, 1},
+        frPL{1, 1}, frSL{1, 1};
+    double dtml = 1;
+    std::array<std::int32_t, 2> usaPol{0, 0};
+    std::array<bool, 2> calibrated{false, false};
+    double collectorReduction = 0, fFactor = 0;
+};
+
+/// The factor set of a row of Tbl_FattoriScambiatori.
+FactorSet read_factor_set(const IRecordset& row);
+
 class CScambiatoreLamiere : public Dispatch {
 public:
     explicit CScambiatoreLamiere(ModuleContextPtr context);
@@ -186,6 +207,16 @@ public:
     /// True when the last rating's model script did not run because no scripting system exists.
     bool ScriptSkipped() const { return m_ScriptSkipped; }
 
+    // Loading many models at once (selection): the same readings as the loaders, from rows a
+    // caller read in bulk, without a query of their own.
+    /// Takes a model read in bulk: its record, its factor set and a copy of its geometry, loaded
+    /// for the refrigerant `Idfreon`; the factors count as loaded for that refrigerant.
+    void takeModel(const ModelRecord& record, const FactorSet& factors, const CGeometriaLamiera& geometry,
+                   std::int32_t Idfreon, const ConnectionPtr& archive);
+    /// Rates the duty as CalcolaScambiatore does, without showing what stops it: that is only the
+    /// reason in the outcome (code 2).
+    std::int32_t rateQuietly(const FluidoPtr& primary, const FluidoPtr& secondary);
+
 private:
     friend struct BalanceAccess;  // tests drive the search directly
     void defineDispatch();
@@ -227,6 +258,11 @@ private:
                          const FluidoPtr& primary, const FluidoPtr& secondary, const CompressorePtr& compressor,
                          std::int32_t compressors);
     void packCorrelationSource(std::vector<double>& in, std::size_t ce);
+    /// The model record of the loaders' queries (QLoadScambiatoreLamiere, then Tbl_Lamiere).
+    void readModelRow(const IRecordset& rs);
+    void readModelLimits(const IRecordset& row);
+    void applyModel(const ModelRecord& m);
+    void applyFactors(const FactorSet& f);
     std::int32_t unpackResults(const std::vector<double>& in, const std::vector<double>& out, bool singlePhase,
                                bool secondaryOutletComputed);
     /// Makes archive 0 (STANDARD) or any other (CUSTOMER) the one this exchanger reads and writes.

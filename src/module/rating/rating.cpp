@@ -73,6 +73,17 @@ std::int32_t CScambiatoreLamiere::CalcolaScambiatore_old(const FluidoPtr& vFluid
     return 2;
 }
 
+std::int32_t CScambiatoreLamiere::rateQuietly(const FluidoPtr& primary, const FluidoPtr& secondary) {
+    try {
+        return rateDuty(primary, secondary, nullptr, 0);
+    } catch (const std::exception& e) {
+        m_Esito.fail("error", e.what());
+    } catch (...) {
+        m_Esito.fail("error", "The rating stopped on an unexpected error.");
+    }
+    return 2;
+}
+
 std::int32_t CScambiatoreLamiere::rateDuty(const FluidoPtr& primary, const FluidoPtr& secondary,
                                            const CompressorePtr& compressor, std::int32_t compressors) {
     m_ScriptSkipped = false;

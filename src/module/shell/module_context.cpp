@@ -34,6 +34,7 @@ std::shared_ptr<ICoreUtilities> ModuleContext::utilities() const {
 
 void ModuleContext::show(const std::string& text) const noexcept {
     try {
+        std::lock_guard<std::mutex> lock(showing_);
         if (core) {
             core->MessageBox().show(text);
             return;

@@ -2,8 +2,11 @@
 // What the module knows once it has started: the host and its services, the two archives, the
 // language texts and the scripting system. Start-up builds one context; the class factory hands
 // it to every object it creates, and each object keeps it for its whole life. Nothing of it lives
-// at namespace scope. One thread uses a context; nothing locks.
+// at namespace scope. One thread uses a context, except for ratings run side by side by a
+// selection: they only count and show their failures, which is locked.
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +65,9 @@ struct ModuleContext {
     LanguageTexts languages;
     /// Depth of the model macros a rating is running (the archives are read-only meanwhile).
     int macroDepth = 0;
-    /// How many failures the module has reported (every message of its error trap).
-    std::size_t reportedFailures = 0;
+    /// How many failures the module has reported (every message of its error trap). Ratings
+    /// side by side (a selection) may report at the same moment.
+    std::atomic<std::size_t> reportedFailures{0};
 
     /// The connection of an archive; raises std::runtime_error with the reason when it is not open.
     ConnectionPtr connection(Archive archive) const;
@@ -75,6 +79,9 @@ struct ModuleContext {
     std::shared_ptr<ICoreUtilities> utilities() const;
     /// Shows a message through the host's message service (standard error when there is no host).
     void show(const std::string& text) const noexcept;
+
+private:
+    mutable std::mutex showing_;
 };
 
 using ModuleContextPtr = std::shared_ptr<ModuleContext>;
