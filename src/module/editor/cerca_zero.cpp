@@ -1,6 +1,7 @@
 #include "module/editor/cerca_zero.h"
 
 #include <cmath>
+#include <utility>
 
 namespace lamiere::module {
 
