@@ -288,26 +288,32 @@ void CScambiatoreLamiere::LoadFattoriScambiatoreLamiere(std::int32_t Database, s
     }
 }
 
-FactorSet read_factor_set(const IRecordset& r) {
+const std::array<const char*, 25> kFactorColumns = {
+    "HeatLoadGlobal",     "HeatLoadGlobalHP",     "HeatTransferCoefPT", "HeatTransferCoefPTHp", "HeatTransferCoefST",
+    "HeatTransferCoefSTHp", "FrictionCoefPT",     "FrictionCoefPTHp",   "FrictionCoefST",       "FrictionCoefSTHp",
+    "HeatTransferCoefPL", "HeatTransferCoefPLHp", "HeatTransferCoefSL", "HeatTransferCoefSLHp", "FrictionCoefPL",
+    "FrictionCoefPLHp",   "FrictionCoefSL",       "FrictionCoefSLHp",   "FatCorDtml",           "UsaPol",
+    "UsaPolHp",           "GiaTarato",            "GiaTaratoHp",        "RiduzioneAreaCollettori",
+    "FFactor"};
+
+FactorSet factor_set_from(const std::array<const Variant*, 25>& v) {
+    auto num = [&](std::size_t i) { return v[i]->isNull() ? 0.0 : v[i]->toDouble(); };
+    auto flag = [&](std::size_t i) { return !v[i]->isNull() && v[i]->toBool(); };
     FactorSet f;
-    auto num = [&](const char* c) { return r.field(c).isNull() ? 0.0 : r.field(c).toDouble(); };
-    const std::pair<const char*, std::array<double, 2>*> columns[] = {
-        {"HeatLoadGlobal", &f.heatLoad}, {"HeatTransferCoefPT", &f.htPT}, {"HeatTransferCoefST", &f.htST},
-        {"FrictionCoefPT", &f.frPT},     {"FrictionCoefST", &f.frST},     {"HeatTransferCoefPL", &f.htPL},
-        {"HeatTransferCoefSL", &f.htSL}, {"FrictionCoefPL", &f.frPL},     {"FrictionCoefSL", &f.frSL},
-    };
-    for (const auto& [name, values] : columns) {
-        const std::string second = std::string(name) + (std::string(name) == "HeatLoadGlobal" ? "HP" : "Hp");
-        (*values)[0] = num(name);
-        (*values)[1] = num(second.c_str());
-    }
-    f.dtml = num("FatCorDtml");
-    f.usaPol = {static_cast<std::int32_t>(num("UsaPol")), static_cast<std::int32_t>(num("UsaPolHp"))};
-    auto flag = [&](const char* c) { return !r.field(c).isNull() && r.field(c).toBool(); };
-    f.calibrated = {flag("GiaTarato"), flag("GiaTaratoHp")};
-    f.collectorReduction = num("RiduzioneAreaCollettori");
-    f.fFactor = num("FFactor");
+    std::array<double, 2>* pairs[] = {&f.heatLoad, &f.htPT, &f.htST, &f.frPT, &f.frST, &f.htPL, &f.htSL, &f.frPL, &f.frSL};
+    for (std::size_t k = 0; k < 9; ++k) *pairs[k] = {num(2 * k), num(2 * k + 1)};
+    f.dtml = num(18);
+    f.usaPol = {static_cast<std::int32_t>(num(19)), static_cast<std::int32_t>(num(20))};
+    f.calibrated = {flag(21), flag(22)};
+    f.collectorReduction = num(23);
+    f.fFactor = num(24);
     return f;
+}
+
+FactorSet read_factor_set(const IRecordset& r) {
+    std::array<const Variant*, 25> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = &r.field(kFactorColumns[i]);
+    return factor_set_from(values);
 }
 
 void CScambiatoreLamiere::applyFactors(const FactorSet& f) {

@@ -41,6 +41,11 @@ struct FactorSet {
     double collectorReduction = 0, fFactor = 0;
 };
 
+/// The columns of Tbl_FattoriScambiatori a factor set is made of, in the order factor_set_from
+/// takes their values.
+extern const std::array<const char*, 25> kFactorColumns;
+/// A factor set from the values of kFactorColumns (NULL reads 0, and false for the flags).
+FactorSet factor_set_from(const std::array<const Variant*, 25>& values);
 /// The factor set of a row of Tbl_FattoriScambiatori.
 FactorSet read_factor_set(const IRecordset& row);
 

@@ -1,8 +1,11 @@
 #include "module/rating/selection.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -34,26 +37,31 @@ std::int32_t int_or_zero(const Variant& v) { return v.isNull() || v.isEmpty() ? 
 double number_or_zero(const Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
 std::string text_or_empty(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : v.toString(); }
 
+// The columns of kModelsQuery, in its order.
+enum ModelColumn { kId, kTypology, kName, kGeometry, kPlates, kPassesP, kPassesS, kScript, kUseScript, kUid, kFlowMin,
+                   kFlowMax, kSeries, kSeriesName, kMaker, kMakerName, kUkMethod };
+
 ModelRecord model_of(const IRecordset& rs, std::int32_t database) {
+    auto f = [&](ModelColumn c) -> const Variant& { return rs.field(static_cast<int>(c)); };
     ModelRecord m;
     m.database = database;
-    m.model = rs.field("IDEvPlate").toInt();
-    m.typology = rs.field("IdTipo").toInt();
-    m.name = text_or_empty(rs.field("Description"));
-    m.geometry = int_or_zero(rs.field("IdGeometriaLamiera"));
-    m.plates = int_or_zero(rs.field("PlateNumber"));
-    m.passes[0] = int_or_zero(rs.field("NumberOfPassagesP"));
-    m.passes[1] = int_or_zero(rs.field("NumberOfPassagesS"));
-    m.fileScript = text_or_empty(rs.field("FileScript"));
-    m.usaScript = int_or_zero(rs.field("UsaScript"));
-    m.uid = text_or_empty(rs.field("PlateUID"));
-    m.flowMin_m3h = number_or_zero(rs.field("PortMin"));
-    m.flowMax_m3h = number_or_zero(rs.field("PortMax"));
-    m.series = rs.field("IdSerie").toInt();
-    m.seriesName = text_or_empty(rs.field("Serie"));
-    m.maker = rs.field("IdCostruttore").toInt();
-    m.makerName = text_or_empty(rs.field("Costruttore"));
-    m.ukMethod = int_or_zero(rs.field("MetodoUk"));
+    m.model = f(kId).toInt();
+    m.typology = f(kTypology).toInt();
+    m.name = text_or_empty(f(kName));
+    m.geometry = int_or_zero(f(kGeometry));
+    m.plates = int_or_zero(f(kPlates));
+    m.passes[0] = int_or_zero(f(kPassesP));
+    m.passes[1] = int_or_zero(f(kPassesS));
+    m.fileScript = text_or_empty(f(kScript));
+    m.usaScript = int_or_zero(f(kUseScript));
+    m.uid = text_or_empty(f(kUid));
+    m.flowMin_m3h = number_or_zero(f(kFlowMin));
+    m.flowMax_m3h = number_or_zero(f(kFlowMax));
+    m.series = f(kSeries).toInt();
+    m.seriesName = text_or_empty(f(kSeriesName));
+    m.maker = f(kMaker).toInt();
+    m.makerName = text_or_empty(f(kMakerName));
+    m.ukMethod = int_or_zero(f(kUkMethod));
     return m;
 }
 
@@ -117,18 +125,25 @@ std::int32_t CSelezione::Seleziona() {
     if (m_Criteri.archives == 1 || (m_Criteri.archives == 2 && m_ctx->connCustomer)) readArchive(1, catalogue);
     m_TempoLettura = seconds_since(start);
     const auto rating = Clock::now();
-    std::vector<SelectionResult> results = rateAll(catalogue);
+    std::vector<SelectionResult> results = screen(catalogue);
+    refine(catalogue, results);
     m_TempoValutazione = seconds_since(rating);
     m_Valutati = static_cast<std::int32_t>(results.size());
+    rank(results);
+    return static_cast<std::int32_t>(m_Selezionati.size());
+}
+
+void CSelezione::rank(std::vector<SelectionResult>& results) {
+    m_Selezionati.clear();
+    m_Scartati.clear();
     for (auto& r : results) {
         judge(r);
-        (r.rejection.empty() ? m_Selezionati : m_Scartati).push_back(std::move(r));
+        (r.rejection.empty() ? m_Selezionati : m_Scartati).push_back(r);
     }
     // The smallest exchanger first; of equal surfaces, the one closest to the duty.
     std::stable_sort(m_Selezionati.begin(), m_Selezionati.end(), [](const SelectionResult& a, const SelectionResult& b) {
         return a.surface_m2 != b.surface_m2 ? a.surface_m2 < b.surface_m2 : a.excess_pct < b.excess_pct;
     });
-    return static_cast<std::int32_t>(m_Selezionati.size());
 }
 
 void CSelezione::readArchive(std::int32_t database, Catalogue& catalogue) {
@@ -160,12 +175,16 @@ void CSelezione::readArchive(std::int32_t database, Catalogue& catalogue) {
     // The factor sets of the refrigerant, by model name: the first row of a name stands.
     std::map<std::string, const FactorSet*> factors;
     {
-        auto rs = conn->open("SELECT * FROM Tbl_FattoriScambiatori WHERE IdTipo = ? AND IFreon = ?",
+        std::string columns = "Scambiatore";
+        for (const char* column : kFactorColumns) columns += std::string(", ") + column;
+        auto rs = conn->open("SELECT " + columns + " FROM Tbl_FattoriScambiatori WHERE IdTipo = ? AND IFreon = ?",
                              {Variant(c.typology), Variant(freon)}, CursorType::ForwardOnly);
+        std::array<const Variant*, kFactorColumns.size()> values{};
         for (; !rs->eof(); rs->moveNext()) {
-            const std::string name = text_or_empty(rs->field("Scambiatore"));
+            const std::string name = text_or_empty(rs->field(0));
             if (factors.count(name)) continue;
-            catalogue.factorSets.push_back(std::make_unique<FactorSet>(read_factor_set(*rs)));
+            for (std::size_t i = 0; i < values.size(); ++i) values[i] = &rs->field(static_cast<int>(i) + 1);
+            catalogue.factorSets.push_back(std::make_unique<FactorSet>(factor_set_from(values)));
             factors[name] = catalogue.factorSets.back().get();
         }
     }
@@ -205,36 +224,40 @@ void CSelezione::rateOne(CScambiatoreLamiere& ex, const FluidoPtr& primary, cons
     if (r.code != 0) r.rejection = ex.Esito().reason().code.empty() ? "rating_failed" : ex.Esito().reason().code;
 }
 
-std::vector<SelectionResult> CSelezione::rateAll(const Catalogue& catalogue) {
-    const auto& entries = catalogue.entries;
-    std::vector<SelectionResult> results(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) results[i].model = entries[i].model;
+struct CSelezione::Rater {
+    std::shared_ptr<CScambiatoreLamiere> ex;
+    FluidoPtr fluid[2];
+};
+
+// Everything a rater needs is made on the host's thread: an exchanger and the two fluids.
+CSelezione::Rater CSelezione::makeRater(bool fast) const {
     auto fluids = std::dynamic_pointer_cast<IFluidModule>(m_ctx->core ? m_ctx->core->Module("THERMOLIB") : nullptr);
     if (!fluids) throw std::runtime_error("The fluid-property module is not available");
-    // Everything a rater needs is made here, on the host's thread: an exchanger and the two fluids.
-    struct Rater {
-        std::shared_ptr<CScambiatoreLamiere> ex;
-        FluidoPtr fluid[2];
-    };
-    auto make_rater = [&] {
-        Rater r{std::make_shared<CScambiatoreLamiere>(m_ctx), {fluids->CreateFluid(m_Criteri.fluid[0]),
-                                                                fluids->CreateFluid(m_Criteri.fluid[1])}};
-        if (!r.fluid[0] || !r.fluid[1]) throw std::invalid_argument("Unknown fluid id");
-        return r;
-    };
-    auto rate = [&](Rater& r, std::size_t i) {
-        const auto& e = entries[i];
-        r.ex->takeModel(e.model, *e.factors, *e.geometry, m_Criteri.fluid[1], e.archive);
-        rateOne(*r.ex, r.fluid[0], r.fluid[1], results[i]);
-    };
-    // A model's macro runs in the scripting system, which serves one rating at a time: those
-    // models are rated here, the others side by side.
+    Rater r{std::make_shared<CScambiatoreLamiere>(m_ctx),
+            {fluids->CreateFluid(m_Criteri.fluid[0]), fluids->CreateFluid(m_Criteri.fluid[1])}};
+    if (!r.fluid[0] || !r.fluid[1]) throw std::invalid_argument("Unknown fluid id");
+    for (auto& f : r.fluid) f->setUseFastProp(fast);
+    return r;
+}
+
+void CSelezione::rate(Rater& rater, const Catalogue& catalogue, std::size_t i, SelectionResult& result) const {
+    const auto& e = catalogue.entries[i];
+    rater.ex->takeModel(e.model, *e.factors, *e.geometry, m_Criteri.fluid[1], e.archive);
+    result = SelectionResult{};
+    result.model = e.model;
+    rateOne(*rater.ex, rater.fluid[0], rater.fluid[1], result);
+    result.exact = !rater.fluid[0]->UseFastProp();
+}
+
+std::vector<SelectionResult> CSelezione::screen(const Catalogue& catalogue) {
+    const auto& entries = catalogue.entries;
+    std::vector<SelectionResult> results(entries.size());
     std::vector<std::size_t> sideBySide, here;
     for (std::size_t i = 0; i < entries.size(); ++i) (entries[i].model.usaScript == 1 ? here : sideBySide).push_back(i);
     const std::size_t workers =
         std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), (sideBySide.size() + 63) / 64);
     std::vector<Rater> raters;
-    for (std::size_t w = 0; w < std::max<std::size_t>(workers, 1); ++w) raters.push_back(make_rater());
+    for (std::size_t w = 0; w < workers; ++w) raters.push_back(makeRater(true));
     std::atomic<std::size_t> next{0}, done{0};
     std::vector<std::thread> threads;
     std::exception_ptr failure;
@@ -242,7 +265,8 @@ std::vector<SelectionResult> CSelezione::rateAll(const Catalogue& catalogue) {
     for (std::size_t w = 0; w < workers; ++w)
         threads.emplace_back([&, w] {
             try {
-                for (std::size_t k; (k = next++) < sideBySide.size(); ++done) rate(raters[w], sideBySide[k]);
+                for (std::size_t k; (k = next++) < sideBySide.size(); ++done)
+                    rate(raters[w], catalogue, sideBySide[k], results[sideBySide[k]]);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(failureLock);
                 failure = std::current_exception();
@@ -255,18 +279,63 @@ std::vector<SelectionResult> CSelezione::rateAll(const Catalogue& catalogue) {
     }
     for (auto& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);
-    for (std::size_t k = 0; k < here.size(); ++k) {
-        rate(raters[0], here[k]);
-        reportProgress(sideBySide.size() + k + 1, entries.size());
+    if (!here.empty()) {
+        Rater exact = makeRater(false);
+        for (std::size_t k = 0; k < here.size(); ++k) {
+            rate(exact, catalogue, here[k], results[here[k]]);
+            reportProgress(sideBySide.size() + k + 1, entries.size());
+        }
     }
     reportProgress(entries.size(), entries.size());
     return results;
 }
 
+namespace {
+// The fast tables agree with the equations of state within 0.05 % on every property: a screened
+// figure this close to a limit may fall on either side of it.
+constexpr double kScreeningBand = 0.005;
+
+bool near(double value, double limit) { return limit > 0 && std::fabs(value / limit - 1.0) <= kScreeningBand; }
+}  // namespace
+
+void CSelezione::refine(const Catalogue& catalogue, std::vector<SelectionResult>& results) {
+    const SelectionCriteria& c = m_Criteri;
+    std::optional<Rater> exact;
+    auto rateExactly = [&](std::size_t i) {
+        if (results[i].exact) return false;
+        if (!exact) exact = makeRater(false);
+        rate(*exact, catalogue, i, results[i]);
+        return true;
+    };
+    const double need = c.power_W * (1.0 + c.margin_pct / 100.0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto& r = results[i];
+        if (r.code == 0 && (near(r.power_W, need) || near(r.dp_kPa[0], c.maxDp_kPa[0]) || near(r.dp_kPa[1], c.maxDp_kPa[1])))
+            rateExactly(i);
+    }
+    // The listed models, exactly; one that an exact rating drops makes room for the next.
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            judge(results[i]);
+            if (results[i].rejection.empty()) order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const auto &x = results[a], &y = results[b];
+            return x.surface_m2 != y.surface_m2 ? x.surface_m2 < y.surface_m2 : x.excess_pct < y.excess_pct;
+        });
+        const std::size_t listed = std::min(order.size(), static_cast<std::size_t>(std::max(0, c.limit)));
+        for (std::size_t k = 0; k < listed; ++k) changed = rateExactly(order[k]) || changed;
+    }
+}
+
 void CSelezione::judge(SelectionResult& r) const {
     const SelectionCriteria& c = m_Criteri;
     if (c.power_W > 0) r.excess_pct = (r.power_W / c.power_W - 1.0) * 100.0;
-    if (!r.rejection.empty()) return;
+    // A failed rating keeps its own reason; anything else is judged again.
+    if (r.code != 0) return;
+    r.rejection.clear();
     if (r.model.usaScript == 2) r.rejection = "script_hand_over";  // rated by the host's script, not here
     else if (r.power_W <= 0 || r.power_W < c.power_W * (1.0 + c.margin_pct / 100.0)) r.rejection = "power_below_duty";
     else if (c.maxDp_kPa[0] > 0 && r.dp_kPa[0] > c.maxDp_kPa[0]) r.rejection = "dp_primary_above_limit";

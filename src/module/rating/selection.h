@@ -35,6 +35,7 @@ struct SelectionResult {
     double power_W = 0, excess_pct = 0, surface_m2 = 0, U_W_m2K = 0, dp_kPa[2] = {0, 0};
     std::vector<std::string> warnings;  ///< the warnings' codes
     std::string rejection;              ///< why it does not do the duty; empty when it does
+    bool exact = false;                 ///< rated with the equations of state, as a single rating is
 };
 
 class CSelezione final : public Dispatch {
@@ -60,11 +61,19 @@ private:
     struct Catalogue;
     /// Reads the models of one archive that the criteria name, with their geometries and factors.
     void readArchive(std::int32_t database, Catalogue& catalogue);
-    /// Rates the models, side by side; models with a macro on this thread (the scripting system
-    /// serves one at a time).
-    std::vector<SelectionResult> rateAll(const Catalogue& catalogue);
+    struct Rater;
+    Rater makeRater(bool fast) const;
+    void rate(Rater& rater, const Catalogue& catalogue, std::size_t i, SelectionResult& result) const;
+    /// Screens every model side by side with the fluids' fast tables; models with a macro are
+    /// rated on this thread (the scripting system serves one at a time), exactly.
+    std::vector<SelectionResult> screen(const Catalogue& catalogue);
+    /// Rates exactly the models whose screening lies within the fast tables' error of a limit,
+    /// then those that are listed, until every listed model's figures are a single rating's.
+    void refine(const Catalogue& catalogue, std::vector<SelectionResult>& results);
     void rateOne(CScambiatoreLamiere& ex, const FluidoPtr& primary, const FluidoPtr& secondary,
                  SelectionResult& result) const;
+    /// Sorts into selected (ranked) and rejected.
+    void rank(std::vector<SelectionResult>& results);
     void setDuty(CScambiatoreLamiere& ex) const;
     void judge(SelectionResult& r) const;
     void reportProgress(std::size_t done, std::size_t total);
