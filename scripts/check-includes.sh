@@ -4,14 +4,15 @@
 #   - the module (src/module) never includes the reference host (src/host, src/apps);
 #   - the host never includes the module;
 #   - the module's folders form layers, each including only the ones below it:
-#       util < shell < geometry < archive < rating < persistence < entry
+#       util < shell < geometry < archive < rating < persistence < editor < entry
+#     (the editor's window views, under editor/qt, sit in the editor's layer; only they may use Qt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rank() {
   case "$1" in
     util) echo 0 ;; shell) echo 1 ;; geometry) echo 2 ;; archive) echo 3 ;;
-    rating) echo 4 ;; persistence) echo 5 ;; entry) echo 6 ;; *) echo 99 ;;
+    rating) echo 4 ;; persistence) echo 5 ;; editor) echo 6 ;; entry) echo 7 ;; *) echo 99 ;;
   esac
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "apps/lamiere/commands.h"
+#include "apps/lamiere/duty.h"
 #include "fluids/catalogue.hpp"
 #include "fluids/errors.hpp"
 #include "hostapi/fluids.h"
@@ -23,13 +24,9 @@ struct RateOptions {
     std::string fromXml;
     int model = -1;
     std::string archive = "standard";
-    std::string fluid1 = "water";
-    std::string fluid2;
-    std::optional<double> tIn, tOut, flow, tIn2, tOut2, flow2, tCond, tEvap, superheat, subcool, fouling;
-    bool coCurrent = false;
+    DutyOptions duty;
     std::string compressor;
     int compressors = 1;
-    std::optional<int> plates;
     bool json = false, csv = false;
 };
 
@@ -39,6 +36,8 @@ std::vector<std::string> split_lines(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+}  // namespace
 
 // Finds the model's series and manufacturer in the archive the user named.
 std::array<int, 3> model_keys(Session& s, int database, int model) {
@@ -52,6 +51,8 @@ std::array<int, 3> model_keys(Session& s, int database, int model) {
                          " archive (see 'lamiere list models')");
     return {rs->field(1).toInt(), rs->field(0).toInt(), model};
 }
+
+namespace {
 
 const char* typology_name(int t) {
     switch (t) {
@@ -142,28 +143,14 @@ FluidoPtr cached_fluid(Session& s, RateCache& cache, const std::string& name) {
 
 // The duty: what the user gave, else a typical test point of the typology. Every input is set,
 // so that an exchanger rated before keeps nothing of that duty.
-void set_duty(Dispatch& ex, const RateOptions& r, int typology, const RateCache::Loaded& own) {
-    auto set = [&](const char* name, std::optional<int> idx, std::optional<double> v, double def, const char* unit) {
-        measure(ex, name, idx)->setValue(v.value_or(def), unit);
-    };
-    const bool cond = typology == 3, evap = typology == 4;
-    set("TempIngresso", 1, r.tIn, cond ? 30.0 : evap ? 12.0 : 60.0, "°C");
-    // A flow without an outlet asks for the outlet.
-    const double defaultOutlet = r.flow ? 0.0 : cond ? 35.0 : evap ? 7.0 : 0.0;
-    set("TempUscita", 1, r.tOut, defaultOutlet, "°C");
-    set("PortataFluido", 1, r.flow, cond || evap ? 0.0 : 3.0, "m³/h");
-    set("TempIngresso", 2, r.tIn2, 20.0, "°C");
-    set("TempUscita", 2, r.tOut2, 0.0, "°C");
-    set("PortataFluido", 2, r.flow2, typology == 1 ? 3.0 : 0.0, "m³/h");
-    set("TempCondensazione", std::nullopt, r.tCond, 45.0, "°C");
-    set("TempEvaporazione", std::nullopt, r.tEvap, cond ? 0.0 : 2.0, "°C");
-    set("GradiSurriscaldamento", std::nullopt, r.superheat, 5.0, "K");
-    set("GradiSottoraffreddamento", std::nullopt, r.subcool, 3.0, "K");
+void set_duty(Dispatch& ex, const DutyOptions& d, int typology, const RateCache::Loaded& own) {
+    apply_duty(ex, d, typology);
     // The record's own values unless the duty names others.
-    set("FattoreSporcamento", 1, r.fouling, own.fouling[0], "(m² K)/W");
-    set("FattoreSporcamento", 2, r.fouling, own.fouling[1], "(m² K)/W");
-    ex.set("ControEquicorrente", Variant(r.coCurrent ? 2 : own.arrangement));
-    ex.set("PlateNumber", Variant(r.plates.value_or(own.plates)));
+    const double fouling[2] = {d.fouling.value_or(own.fouling[0]), d.fouling.value_or(own.fouling[1])};
+    measure(ex, "FattoreSporcamento", 1)->setValue(fouling[0], "(m² K)/W");
+    measure(ex, "FattoreSporcamento", 2)->setValue(fouling[1], "(m² K)/W");
+    ex.set("ControEquicorrente", Variant(d.coCurrent ? 2 : own.arrangement));
+    ex.set("PlateNumber", Variant(d.plates.value_or(own.plates)));
 }
 
 void collect(Dispatch& ex, RateResult& out, bool balanced) {
@@ -207,13 +194,13 @@ RateResult rate_once(Session& s, const RateOptions& r, RateCache& cache) {
     const ObjectPtr& ex = loaded.ex;
     RateResult out;
     out.typology = ex->get("IdTipo").toInt();
-    out.fluid1 = r.fluid1;
-    out.fluid2 = r.fluid2.empty() ? (out.typology == 1 ? "water" : "R410A") : r.fluid2;
+    out.fluid1 = r.duty.fluid1;
+    out.fluid2 = second_fluid(r.duty, out.typology);
     auto prim = cached_fluid(s, cache, out.fluid1);
     auto sec = cached_fluid(s, cache, out.fluid2);
     if ((out.typology == 3 || out.typology == 4) && sec->TipoFluido() != 7)
         throw UsageError("A " + std::string(typology_name(out.typology)) + " needs a refrigerant on circuit 2, not " + out.fluid2);
-    set_duty(*ex, r, out.typology, loaded);
+    set_duty(*ex, r.duty, out.typology, loaded);
     CompressorePtr comp;
     if (!r.compressor.empty()) {
         auto& c = cache.compressors[r.compressor];
@@ -319,20 +306,21 @@ int run_rate(const Options& opt, const RateOptions& r) {
 // "t_in" too). Raises UsageError for a value it cannot take.
 void take_column(RateOptions& r, std::string name, const std::string& value) {
     for (auto& ch : name) ch = ch == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    DutyOptions& d = r.duty;
     auto number = [&] { return parse_number("--" + name, value); };
     auto integer = [&] { return parse_integer("--" + name, value); };
     const std::map<std::string, std::function<void()>> columns = {
         {"model", [&] { r.model = integer(); }}, {"uid", [&] { r.uid = value; }}, {"archive", [&] { r.archive = value; }},
-        {"from-xml", [&] { r.fromXml = value; }}, {"fluid1", [&] { r.fluid1 = value; }},
-        {"fluid2", [&] { r.fluid2 = value; }}, {"refrigerant", [&] { r.fluid2 = value; }},
-        {"t-in", [&] { r.tIn = number(); }}, {"t-out", [&] { r.tOut = number(); }}, {"flow", [&] { r.flow = number(); }},
-        {"t-in2", [&] { r.tIn2 = number(); }}, {"t-out2", [&] { r.tOut2 = number(); }},
-        {"flow2", [&] { r.flow2 = number(); }}, {"t-cond", [&] { r.tCond = number(); }},
-        {"t-evap", [&] { r.tEvap = number(); }}, {"superheat", [&] { r.superheat = number(); }},
-        {"subcool", [&] { r.subcool = number(); }}, {"fouling", [&] { r.fouling = number(); }},
-        {"co-current", [&] { r.coCurrent = value == "1" || to_lower(value) == "true" || to_lower(value) == "yes"; }},
+        {"from-xml", [&] { r.fromXml = value; }}, {"fluid1", [&] { d.fluid1 = value; }},
+        {"fluid2", [&] { d.fluid2 = value; }}, {"refrigerant", [&] { d.fluid2 = value; }},
+        {"t-in", [&] { d.tIn = number(); }}, {"t-out", [&] { d.tOut = number(); }}, {"flow", [&] { d.flow = number(); }},
+        {"t-in2", [&] { d.tIn2 = number(); }}, {"t-out2", [&] { d.tOut2 = number(); }},
+        {"flow2", [&] { d.flow2 = number(); }}, {"t-cond", [&] { d.tCond = number(); }},
+        {"t-evap", [&] { d.tEvap = number(); }}, {"superheat", [&] { d.superheat = number(); }},
+        {"subcool", [&] { d.subcool = number(); }}, {"fouling", [&] { d.fouling = number(); }},
+        {"co-current", [&] { d.coCurrent = value == "1" || to_lower(value) == "true" || to_lower(value) == "yes"; }},
         {"compressor", [&] { r.compressor = value; }}, {"compressors", [&] { r.compressors = integer(); }},
-        {"plates", [&] { r.plates = integer(); }},
+        {"plates", [&] { d.plates = integer(); }},
     };
     const auto it = columns.find(name);
     if (it == columns.end()) throw UsageError("Unknown column '" + name + "': columns are named as the options of rate");
@@ -392,24 +380,9 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
     model->excludes(xml);
     cmd->add_option("--archive", r->archive, "standard or customer (with --model)")
         ->check(CLI::IsMember({"standard", "customer"}));
-    cmd->add_option("--fluid1", r->fluid1, "Liquid on circuit 1 (default water): a name, alias or id as 'lamiere fluids' lists");
-    auto f2 = cmd->add_option("--fluid2", r->fluid2, "Circuit 2: refrigerant, or the second liquid");
-    cmd->add_option("--refrigerant", r->fluid2, "Same as --fluid2")->excludes(f2);
-    add_number(cmd, "--t-in", r->tIn, "Inlet temperature, circuit 1 [°C]");
-    add_number(cmd, "--t-out", r->tOut, "Outlet temperature, circuit 1 [°C] (0: computed; computed when --flow is given alone)");
-    add_number(cmd, "--flow", r->flow, "Flow, circuit 1 [m³/h] (0: computed from --t-out)");
-    add_number(cmd, "--t-in2", r->tIn2, "Inlet temperature, circuit 2 [°C]");
-    add_number(cmd, "--t-out2", r->tOut2, "Outlet temperature, circuit 2 [°C]");
-    add_number(cmd, "--flow2", r->flow2, "Flow, circuit 2 [m³/h]");
-    add_number(cmd, "--t-cond", r->tCond, "Condensing temperature [°C]");
-    add_number(cmd, "--t-evap", r->tEvap, "Evaporating temperature [°C]");
-    add_number(cmd, "--superheat", r->superheat, "Superheat [K]");
-    add_number(cmd, "--subcool", r->subcool, "Subcooling [K]");
-    add_number(cmd, "--fouling", r->fouling, "Fouling of both circuits [(m² K)/W]");
-    cmd->add_flag("--co-current", r->coCurrent, "Co-current flow (factor set 2)");
+    add_duty_options(cmd, r->duty);
     cmd->add_option("--compressor", r->compressor, "Balance against this compressor model");
     add_integer(cmd, "--compressors", r->compressors, "Number of compressors");
-    add_integer(cmd, "--plates", r->plates, "Plate count for this rating");
     auto* json = cmd->add_flag("--json", r->json, "One JSON object (with --batch: one a line)");
     cmd->add_flag("--csv", r->csv, "CSV: a header line of the JSON keys, then one line of values")->excludes(json);
     auto batch = std::make_shared<std::string>();

@@ -10,6 +10,10 @@
 // Catalogue.
 #include "module/archive/CGlobale.h"
 
+// The archive editor's pages without their windows.
+#include "module/editor/CEditorGeometria.h"
+#include "module/editor/CTaratura.h"
+
 // Selection.
 #include "module/rating/selection.h"
 
@@ -25,6 +29,12 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
 
         // CGLOBALE
         {"CGLOBALE", [](const ModuleContextPtr& c) { return std::make_shared<CGlobale>(c); }},
+
+        // CTARATURA: the calibration page
+        {"CTARATURA", [](const ModuleContextPtr& c) { return std::make_shared<CTaratura>(c); }},
+
+        // CEDITORGEOMETRIA: the geometry and coefficient page
+        {"CEDITORGEOMETRIA", [](const ModuleContextPtr& c) { return std::make_shared<CEditorGeometria>(c); }},
 
         // CSELEZIONE
         {"CSELEZIONE", [](const ModuleContextPtr& c) { return std::make_shared<CSelezione>(c); }},

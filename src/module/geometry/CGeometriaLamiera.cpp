@@ -394,6 +394,11 @@ void CGeometriaLamiera::LoadParametriGeometriaLamiera(IConnection& archive, cons
     }
 }
 
+std::string CGeometriaLamiera::missingRow() const {
+    return "The geometry " + std::to_string(m_IdGeometriaLamiera) + " (" + m_Description +
+           ") is no longer in the archive: nothing was saved";
+}
+
 std::int32_t CGeometriaLamiera::SalvaGeometria(IConnection& archive, std::int32_t IdSerie, bool Sovrascrivi) {
     ErrorTrap trap(*m_ctx, "CGeometriaLamiera.SalvaGeometria");
     std::int32_t result = 0;
@@ -403,10 +408,14 @@ std::int32_t CGeometriaLamiera::SalvaGeometria(IConnection& archive, std::int32_
         auto util = m_ctx->utilities();
         if (Sovrascrivi) {
             AT;
-            // A row that is no longer there is left unwritten.
+            // A geometry never loaded has no row to write over: nothing to do. A loaded one whose
+            // row has gone is a save that did not happen, and the user hears of it.
             auto rs = archive.open("SELECT IdGeometriaLamiera FROM Tbl_GeometrieLamiera WHERE IdGeometriaLamiera=?;",
                                    {Variant(m_IdGeometriaLamiera)}, CursorType::ForwardOnly);
-            if (rs->eof()) return m_IdGeometriaLamiera;
+            if (rs->eof()) {
+                if (m_IdGeometriaLamiera < 0) return m_IdGeometriaLamiera;
+                throw std::runtime_error(missingRow());
+            }
         }
         AT;
         check_catalogue_name(m_Description, "geometry");
@@ -434,7 +443,8 @@ std::int32_t CGeometriaLamiera::SalvaGeometria(IConnection& archive, std::int32_
                 values.push_back(value);
             }
             values.emplace_back(m_IdGeometriaLamiera);
-            run_as_unit(archive, [&] { return archive.execute(sql + " WHERE IdGeometriaLamiera = ?", values) == 1; });
+            if (!run_as_unit(archive, [&] { return archive.execute(sql + " WHERE IdGeometriaLamiera = ?", values) == 1; }))
+                throw std::runtime_error(missingRow());
         } else {
             AT;
             ColumnValues row = columns;

@@ -153,7 +153,8 @@ public:
     void LoadParametriGeometriaLamiera(IConnection& archive, const std::string& GeometriaLamiera, std::int32_t IdTipoLamiera,
                                        std::int32_t Idfreon);
     /// Writes the dimensional row (over the row of IdGeometriaLamiera, or as a new row) and
-    /// returns the row's id.
+    /// returns the row's id. Over a row: a geometry never loaded writes nothing and returns -1;
+    /// a loaded one whose row has gone is reported and returns 0.
     std::int32_t SalvaGeometria(std::int32_t IdSerie, bool Sovrascrivi);
     std::int32_t SalvaGeometria(IConnection& archive, std::int32_t IdSerie, bool Sovrascrivi);
 
@@ -229,6 +230,8 @@ private:
     /// Duty kind of a typology code; other codes leave TipoLamiera as it is.
     void setTipoFromCode(std::int32_t IdTipoLamiera);
     double Log10(double x);
+    /// What a save over a row that has gone says.
+    std::string missingRow() const;
     /// The archive of the host's calls that name none (the context's current one).
     IConnection& currentArchive() const;
     using Table = std::vector<double> CGeometriaLamiera::*;

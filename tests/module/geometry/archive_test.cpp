@@ -280,6 +280,18 @@ TEST_P(GeometryArchive, SaveOverAMissingRowWritesNothing) {
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_P(GeometryArchive, SaveOverALoadedRowThatHasGoneIsReported) {
+    g->LoadGeometriaLamiera(40, 4);
+    ASSERT_EQ(g->IdGeometriaLamiera(), 40);
+    db->execute("DELETE FROM Tbl_GeometrieLamiera WHERE IdGeometriaLamiera = 40");
+    const double before = column("SELECT COUNT(*) FROM Tbl_GeometrieLamiera");
+    EXPECT_EQ(g->SalvaGeometria(3, true), 0);
+    EXPECT_EQ(column("SELECT COUNT(*) FROM Tbl_GeometrieLamiera"), before);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("The geometry 40 (T'EST) is no longer in the archive"), std::string::npos);
+    EXPECT_NE(messages()[0].find("CGeometriaLamiera.SalvaGeometria"), std::string::npos);
+}
+
 TEST_P(GeometryArchive, SaveOverTheLoadedRowAndAsANewRow) {
     g->LoadGeometriaLamiera(3, 3);
     g->PlateWidth()->setValue(12.5, "cm");

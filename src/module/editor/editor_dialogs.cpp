@@ -1,0 +1,62 @@
+#include "module/editor/editor_dialogs.h"
+
+namespace lamiere::module {
+
+EditorDialogs LateBoundDialogs(const std::shared_ptr<Dispatch>& object) {
+    EditorDialogs d;
+    if (!object) return d;
+    if (object->hasMember("Messaggio"))
+        d.message = [object](const std::string& text) {
+            Args a{Variant(text)};
+            object->call("Messaggio", a);
+        };
+    if (object->hasMember("ChiediSiNo"))
+        d.askYesNo = [object](const std::string& title, const std::string& text) {
+            Args a{Variant(title), Variant(text)};
+            return object->call("ChiediSiNo", a).toBool();
+        };
+    if (object->hasMember("ChiediOkAnnulla"))
+        d.askOkCancel = [object](const std::string& text) {
+            Args a{Variant(text)};
+            return object->call("ChiediOkAnnulla", a).toBool();
+        };
+    if (object->canRead("Appunti")) d.clipboardText = [object] { return object->get("Appunti").toString(); };
+    if (object->canWrite("Appunti"))
+        d.setClipboardText = [object](const std::string& text) { object->set("Appunti", Variant(text)); };
+    return d;
+}
+
+namespace {
+const char* const kStandardQuestion =
+    "Attenzione: la modifica riguarderà l'archivio 'Standard' locale, ma al prossimo aggiornamento del programma "
+    "potrebbe essere cancellata. Si desidera continuare?";
+const char* const kSharedQuestion =
+    "Attenzione: la modifica si ripercuoterà anche sugli altri utenti di Velto. Si desidera continuare?";
+
+// With nobody to ask, the answer is No: nothing is written that was not agreed to.
+bool yes(const EditorDialogs& dialogs, const char* title, const char* text) {
+    return dialogs.askYesNo ? dialogs.askYesNo(title, text) : false;
+}
+}  // namespace
+
+bool ConfermaModificaArchivio(const ModuleContext& context, const EditorDialogs& dialogs, int archive,
+                              bool& GiaChiesto) {
+    if (GiaChiesto) return false;
+    bool keep = false;
+    if (archive == 0) keep = ChiediConferma(dialogs, 1);
+    else if (archive == 1) keep = ChiediConferma(dialogs, TipoArchivioCustomer(context.cnInfoCustomer));
+    GiaChiesto = true;
+    return keep;
+}
+
+bool ChiediConferma(const EditorDialogs& dialogs, std::int16_t Tipo) {
+    switch (Tipo) {
+        case 1: return !yes(dialogs, "Database STANDARD", kStandardQuestion);
+        case 3: return !yes(dialogs, "Database CUSTOMER condiviso", kSharedQuestion);
+        default: return false;
+    }
+}
+
+std::int16_t TipoArchivioCustomer(const ConnectionInfoPtr& CnInfo) { return CnInfo && CnInfo->Mode() == 2 ? 3 : 2; }
+
+}  // namespace lamiere::module
