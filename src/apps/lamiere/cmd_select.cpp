@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "apps/lamiere/commands.h"
+#include "apps/lamiere/duty.h"
 
 namespace lamiere::cli {
 namespace {
 
 struct SelectOptions {
-    std::string fluid1 = "water", fluid2;
-    std::optional<double> tIn, tOut, flow, tIn2, tOut2, flow2, tCond, tEvap, superheat, subcool, fouling;
+    DutyOptions duty;
     double power = 0, margin = 0;
     std::optional<double> maxDp1, maxDp2;
     std::optional<int> typology, manufacturer, series;
@@ -47,30 +47,29 @@ private:
 int typology_of(const SelectOptions& o, const IFluido& secondary) {
     if (o.typology) return *o.typology;
     if (secondary.TipoFluido() != 7) return 1;
-    return o.tCond && !o.tEvap ? 3 : 4;
+    return o.duty.tCond && !o.duty.tEvap ? 3 : 4;
 }
 
 // The duty as rate reads it: what the user gave, else a typical test point of the typology.
 void set_duty(Dispatch& sel, const SelectOptions& o, int typology) {
-    const bool cond = typology == 3, evap = typology == 4;
-    auto pair = [&](const char* name, int i, std::optional<double> v, double def) {
+    const DutyValues v = duty_values(o.duty, typology);
+    auto pair = [&](const char* name, int i, double value) {
         Args a{Variant(i)};
-        sel.set(name, a, Variant(v.value_or(def)));
+        sel.set(name, a, Variant(value));
     };
-    auto one = [&](const char* name, std::optional<double> v, double def) { sel.set(name, Variant(v.value_or(def))); };
-    pair("TempIngresso", 1, o.tIn, cond ? 30.0 : evap ? 12.0 : 60.0);
-    pair("TempUscita", 1, o.tOut, o.flow ? 0.0 : cond ? 35.0 : evap ? 7.0 : 0.0);
-    pair("PortataFluido", 1, o.flow, cond || evap ? 0.0 : 3.0);
-    pair("TempIngresso", 2, o.tIn2, 20.0);
-    pair("TempUscita", 2, o.tOut2, 0.0);
-    pair("PortataFluido", 2, o.flow2, typology == 1 ? 3.0 : 0.0);
-    pair("PerditaCaricoMassima", 1, o.maxDp1, 0.0);
-    pair("PerditaCaricoMassima", 2, o.maxDp2, 0.0);
-    one("TempCondensazione", o.tCond, 45.0);
-    one("TempEvaporazione", o.tEvap, cond ? 0.0 : 2.0);
-    one("GradiSurriscaldamento", o.superheat, 5.0);
-    one("GradiSottoraffreddamento", o.subcool, 3.0);
-    one("FattoreSporcamento", o.fouling, 0.0);
+    pair("TempIngresso", 1, v.tIn_C);
+    pair("TempUscita", 1, v.tOut_C);
+    pair("PortataFluido", 1, v.flow_m3h);
+    pair("TempIngresso", 2, v.tIn2_C);
+    pair("TempUscita", 2, v.tOut2_C);
+    pair("PortataFluido", 2, v.flow2_m3h);
+    pair("PerditaCaricoMassima", 1, o.maxDp1.value_or(0.0));
+    pair("PerditaCaricoMassima", 2, o.maxDp2.value_or(0.0));
+    sel.set("TempCondensazione", Variant(v.tCond_C));
+    sel.set("TempEvaporazione", Variant(v.tEvap_C));
+    sel.set("GradiSurriscaldamento", Variant(v.superheat_K));
+    sel.set("GradiSottoraffreddamento", Variant(v.subcool_K));
+    sel.set("FattoreSporcamento", Variant(o.duty.fouling.value_or(0.0)));
 }
 
 struct Row {
@@ -138,13 +137,15 @@ void print_table(Dispatch& sel, const std::vector<Row>& rows, double power) {
 
 int run_select(const Options& opt, const SelectOptions& o) {
     if (o.power <= 0) throw UsageError("--power must be above 0 W");
+    if (o.duty.plates) throw UsageError("select rates every model with its own plate count: --plates is for rate");
+    if (o.duty.coCurrent) throw UsageError("select rates the counter-current arrangement only: --co-current is for rate");
     Session s(opt);
     if (!s.started()) return 2;
     auto sel = s.factory()->CoreCreateObject("CSELEZIONE");
     if (!sel) throw std::runtime_error("The module could not create a selection");
     auto module = fluid_module(s);
-    auto prim = make_fluid(*module, o.fluid1);
-    auto sec = make_fluid(*module, o.fluid2.empty() ? (o.typology == 1 ? "water" : "R410A") : o.fluid2);
+    auto prim = make_fluid(*module, o.duty.fluid1);
+    auto sec = make_fluid(*module, second_fluid(o.duty, o.typology.value_or(4)));
     const int typology = typology_of(o, *sec);
     if ((typology == 3 || typology == 4) && sec->TipoFluido() != 7)
         throw UsageError("Condensers and evaporators need a refrigerant on circuit 2 (--refrigerant)");
@@ -174,20 +175,7 @@ int run_select(const Options& opt, const SelectOptions& o) {
 CommandRegistrar reg([](CLI::App& app, Options& opt) {
     auto o = std::make_shared<SelectOptions>();
     auto cmd = app.add_subcommand("select", "The models of the catalogue that do a duty, the smallest first");
-    cmd->add_option("--fluid1", o->fluid1, "Liquid on circuit 1 (default water)");
-    auto f2 = cmd->add_option("--fluid2", o->fluid2, "Circuit 2: refrigerant, or the second liquid");
-    cmd->add_option("--refrigerant", o->fluid2, "Same as --fluid2")->excludes(f2);
-    add_number(cmd, "--t-in", o->tIn, "Inlet temperature, circuit 1 [°C]");
-    add_number(cmd, "--t-out", o->tOut, "Outlet temperature, circuit 1 [°C]");
-    add_number(cmd, "--flow", o->flow, "Flow, circuit 1 [m³/h]");
-    add_number(cmd, "--t-in2", o->tIn2, "Inlet temperature, circuit 2 [°C]");
-    add_number(cmd, "--t-out2", o->tOut2, "Outlet temperature, circuit 2 [°C]");
-    add_number(cmd, "--flow2", o->flow2, "Flow, circuit 2 [m³/h]");
-    add_number(cmd, "--t-cond", o->tCond, "Condensing temperature [°C]");
-    add_number(cmd, "--t-evap", o->tEvap, "Evaporating temperature [°C]");
-    add_number(cmd, "--superheat", o->superheat, "Superheat [K]");
-    add_number(cmd, "--subcool", o->subcool, "Subcooling [K]");
-    add_number(cmd, "--fouling", o->fouling, "Fouling of both circuits [(m² K)/W]");
+    add_duty_options(cmd, o->duty);
     add_number(cmd, "--power", o->power, "The power to reach [W]")->required();
     add_number(cmd, "--margin", o->margin, "Power above the duty to ask for [%] (default 0)");
     add_number(cmd, "--max-dp1", o->maxDp1, "Highest pressure drop on circuit 1 [kPa]");
