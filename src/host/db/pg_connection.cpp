@@ -208,6 +208,14 @@ private:
 
 }  // namespace
 
-ConnectionPtr open_postgres(const ServerTarget& target) { return std::make_shared<PgConnection>(target); }
+}  // namespace lamiere::db
+
+// The entry point the host finds in this library when it first opens a server archive.
+extern "C" __attribute__((visibility("default"))) lamiere::ConnectionPtr lamiere_pg_open(
+    const lamiere::db::ServerTarget& target) {
+    return std::make_shared<lamiere::db::PgConnection>(target);
+}
+
+namespace lamiere::db {
 
 }  // namespace lamiere::db

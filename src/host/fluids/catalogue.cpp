@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "fluids/detail/fluid_data.hpp"
@@ -32,47 +34,66 @@ bool in_alias_list(std::string_view list, const std::string& key) {
     return false;
 }
 
+// A fluid's identity is known at once; its ranges come from its model (a refrigerant's equation
+// of state, a liquid's correlations), which is read the first time they are asked for (reading every coefficient file would cost
+// each start of the program tens of milliseconds).
 struct Entry {
     FluidInfo info;
     std::string_view aliases;
+    std::string_view file;  ///< a refrigerant's coefficient file; empty for liquids
+    std::once_flag completed;
 };
 
-const std::vector<Entry>& entries() {
-    static const std::vector<Entry> v = [] {
-        std::vector<Entry> out;
+const std::vector<std::unique_ptr<Entry>>& entries() {
+    static const std::vector<std::unique_ptr<Entry>> v = [] {
+        std::vector<std::unique_ptr<Entry>> out;
         for (const auto& d : detail::liquid_data()) {
-            FluidInfo f;
+            auto e = std::make_unique<Entry>();
+            FluidInfo& f = e->info;
             f.id = d.id;
             f.name = std::string(d.name);
             f.kind = static_cast<FluidKind>(d.kind);
-            const auto* m = detail::liquid_model(d.id);
-            f.t_min_C = m->freezing_C;
-            f.t_max_C = m->t_max_C;
             f.molar_mass_kg_kmol = d.molar_mass;
-            f.freezing_C = m->freezing_C;
             f.glycol_mass_fraction = d.mass_fraction;
-            out.push_back({f, d.aliases});
+            e->aliases = d.aliases;
+            out.push_back(std::move(e));
         }
         for (const auto& d : detail::refrigerant_data()) {
-            const auto& eos = detail::eos_from_file(d.file);
-            const auto r = detail::refrigerant_range(eos);
-            FluidInfo f;
-            f.id = d.id;
-            f.name = std::string(d.name);
-            f.kind = FluidKind::Refrigerant;
-            f.t_min_C = r.t_min_C;
-            f.t_max_C = r.t_max_C;
-            f.molar_mass_kg_kmol = eos.molar_mass() * 1e3;
-            f.t_crit_C = r.t_crit_C;
-            f.p_crit_Pa = r.p_crit_Pa;
-            f.freezing_C = r.t_min_C;
-            f.zeotropic = r.zeotropic;
-            out.push_back({f, d.aliases});
+            auto e = std::make_unique<Entry>();
+            e->info.id = d.id;
+            e->info.name = std::string(d.name);
+            e->info.kind = FluidKind::Refrigerant;
+            e->aliases = d.aliases;
+            e->file = d.file;
+            out.push_back(std::move(e));
         }
-        std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.info.id < b.info.id; });
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->info.id < b->info.id; });
         return out;
     }();
     return v;
+}
+
+const FluidInfo& completed(Entry& e) {
+    std::call_once(e.completed, [&e] {
+        FluidInfo& f = e.info;
+        if (e.file.empty()) {
+            const auto* m = detail::liquid_model(f.id);
+            f.t_min_C = m->freezing_C;
+            f.t_max_C = m->t_max_C;
+            f.freezing_C = m->freezing_C;
+            return;
+        }
+        const auto& eos = detail::eos_from_file(e.file);
+        const auto r = detail::refrigerant_range(eos);
+        f.t_min_C = r.t_min_C;
+        f.t_max_C = r.t_max_C;
+        f.molar_mass_kg_kmol = eos.molar_mass() * 1e3;
+        f.t_crit_C = r.t_crit_C;
+        f.p_crit_Pa = r.p_crit_Pa;
+        f.freezing_C = r.t_min_C;
+        f.zeotropic = r.zeotropic;
+    });
+    return e.info;
 }
 
 }  // namespace
@@ -80,24 +101,34 @@ const std::vector<Entry>& entries() {
 const std::vector<FluidInfo>& fluid_catalogue() {
     static const std::vector<FluidInfo> v = [] {
         std::vector<FluidInfo> out;
-        for (const auto& e : entries()) out.push_back(e.info);
+        for (const auto& e : entries()) out.push_back(completed(*e));
         return out;
     }();
     return v;
 }
 
+std::vector<FluidInfo> fluid_identities() {
+    std::vector<FluidInfo> out;
+    for (const auto& e : entries()) {
+        FluidInfo f;
+        f.id = e->info.id;
+        f.name = e->info.name;
+        f.kind = e->info.kind;
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
 const FluidInfo& find_fluid(int id) {
-    for (const auto& f : fluid_catalogue())
-        if (f.id == id) return f;
+    for (const auto& e : entries())
+        if (e->info.id == id) return completed(*e);
     throw UnknownFluidError("find_fluid", "no fluid with id " + std::to_string(id));
 }
 
 const FluidInfo& find_fluid(std::string_view name) {
     const std::string key = normalise(name);
-    const auto& cat = fluid_catalogue();
-    const auto& ent = entries();
-    for (std::size_t i = 0; i < ent.size(); ++i)
-        if (normalise(ent[i].info.name) == key || in_alias_list(ent[i].aliases, key)) return cat[i];
+    for (const auto& e : entries())
+        if (normalise(e->info.name) == key || in_alias_list(e->aliases, key)) return completed(*e);
     throw UnknownFluidError("find_fluid", "no fluid named \"" + std::string(name) + "\"");
 }
 

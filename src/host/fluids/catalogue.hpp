@@ -36,6 +36,9 @@ struct FluidInfo {
 /// Every fluid of the catalogue, liquids first, ordered by id.
 const std::vector<FluidInfo>& fluid_catalogue();
 
+/// Id, name and kind of every fluid, in the catalogue's order, without reading any coefficient
+/// file (the other fields are 0).
+std::vector<FluidInfo> fluid_identities();
 /// Fluid by id; throws UnknownFluidError for an unknown id.
 const FluidInfo& find_fluid(int id);
 

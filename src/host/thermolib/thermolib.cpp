@@ -368,7 +368,7 @@ ThermolibModule::ThermolibModule(ThermolibContextPtr context) : ctx_(std::move(c
 
 std::vector<IFluidModule::FluidEntry> ThermolibModule::OroListaFluidi() const {
     std::vector<FluidEntry> r;
-    for (const auto& f : lf::fluid_catalogue()) r.push_back({f.id, f.name, static_cast<std::int32_t>(f.kind)});
+    for (const auto& f : lf::fluid_identities()) r.push_back({f.id, f.name, static_cast<std::int32_t>(f.kind)});
     return r;
 }
 
