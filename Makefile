@@ -66,6 +66,7 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAMIERE_TESTS=OFF -DLAMIERE_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bin/bench_*; do echo "== $$b"; $$b; done
+	bench/cli/batch.sh build/bench
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)
