@@ -37,6 +37,10 @@ FrmCreaSerie::FrmCreaSerie(ModuleContextPtr context) : m_ctx(std::move(context))
         [this](const Args&, const Variant& v) { setDescr(v.toString()); });
     defineProperty("Rinomina", [this](const Args&) { return Variant(rename_); });
     defineMethod("XPButton209_Click", [this](Args&) { return Variant(static_cast<std::int32_t>(XPButton209_Click().size())); });
+    defineMethod("CopiaSerie", [this](Args& a) {
+        return Variant(static_cast<std::int32_t>(CopiaSerie(a.at(0).toInt(), a.at(1).toString()).size()));
+    });
+    defineMethod("CopiaModello", [this](Args& a) { return Variant(CopiaModello(a.at(0).toInt(), a.at(1).toString())); });
     defineMethod("CopiaScambiatoreInCustomer",
                  [this](Args& a) { return Variant(CopiaScambiatoreInCustomer(!a.empty() && a.at(0).toBool())); });
 }

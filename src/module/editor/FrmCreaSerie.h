@@ -45,6 +45,15 @@ public:
     /// existing copy is offered for update and refreshed under its own id. True when it was copied.
     bool CopiaScambiatoreInCustomer(bool Silenzioso);
 
+    /// Copies every model of the loaded model's series to another typology (3 condenser, 4
+    /// evaporator...) after asking; an evaporator geometry becomes a condenser one and the other way
+    /// round, stored once for the destination by the first model copied that uses it. The ids of
+    /// the copies; none when declined.
+    std::vector<std::int32_t> CopiaSerie(std::int32_t IdTipoDest, const std::string& NomeTipoDest);
+    /// Copies the loaded model to another typology after asking, geometry unchanged; the copy's id
+    /// (0 when declined).
+    std::int32_t CopiaModello(std::int32_t IdTipoDest, const std::string& NomeTipoDest);
+
     /// The pattern with every "[PLT_NUM]" replaced by the plate count.
     static std::string NomeModello(const std::string& pattern, std::int32_t plates);
     /// The series name of a pattern: "/[PLT_NUM]", then "-[PLT_NUM]" taken out.
@@ -55,6 +64,7 @@ public:
 private:
     std::vector<std::int32_t> createSeries(IConnection& conn);
     std::vector<std::int32_t> renameSeries(IConnection& conn);
+    std::vector<std::int32_t> copyModels(const std::vector<std::int32_t>& ids, std::int32_t IdTipoDest, bool convert);
     /// The CUSTOMER copy of the loaded model (its IDEvPlate), -1 when there is none.
     std::int32_t existingCopy() const;
 

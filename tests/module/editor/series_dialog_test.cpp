@@ -177,6 +177,67 @@ TEST_P(SeriesDialog, UpdatingACopyRefreshesItsRowAndFactorsAndKeepsItsId) {
     EXPECT_TRUE(messages().empty());
 }
 
+// Every model of the series lands in the destination typology; a condenser geometry becomes an
+// evaporator one, stored once, also when the series has a single model.
+TEST_P(SeriesDialog, CopiesASeriesToAnotherTypologyWithItsGeometry) {
+    struct Case {
+        bool alone;        // model 21 moved first to a series of its own
+        int destination;   // typology
+        bool newGeometry;  // a converted geometry is stored
+    };
+    const Case cases[] = {{true, 4, true}, {false, 4, true}, {false, 1, false}};
+    for (const auto& c : cases) {
+        if (c.alone) {
+            db->execute("INSERT INTO Tbl_Serie (IdSerie, Serie, IdCostruttore) VALUES (900, 'Solo', 1)");
+            db->execute("INSERT INTO Tbl_RelazioneSerieTipologia (IdSerie, IdTipologia) VALUES (900, 3)");
+            db->execute("UPDATE Tbl_Lamiere SET IdSerie = 900 WHERE IDEvPlate = ?", {kModel});
+        }
+        const std::int32_t series = c.alone ? 900 : kSeries;
+        const double models = count("Tbl_Lamiere WHERE IdSerie = ? AND IdTipo = 3", {series});
+        const double geometries = count("Tbl_GeometrieLamiera", {});
+        const double kinds = column("SELECT COUNT(DISTINCT IdGeometriaLamiera) FROM Tbl_Lamiere WHERE IdSerie = ? AND IdTipo = 3",
+                                    {series});
+        ASSERT_TRUE(page->inizilizzaX(0, kModel, false));
+        recorded.questions.clear();
+        recorded.messages.clear();
+        const auto copies = page->CopiaSerie(c.destination, "Typology");
+        ASSERT_EQ(copies.size(), static_cast<std::size_t>(models)) << c.alone << c.destination;
+        ASSERT_EQ(recorded.questions.size(), 1u);
+        EXPECT_EQ(recorded.messages, std::vector<std::string>{"Copia completata con successo!"});
+        EXPECT_EQ(count("Tbl_Lamiere WHERE IdSerie = ? AND IdTipo = ?", {series, c.destination}), models);
+        EXPECT_EQ(count("Tbl_RelazioneSerieTipologia WHERE IdSerie = ? AND IdTipologia = ?", {series, c.destination}), 1);
+        EXPECT_EQ(count("Tbl_GeometrieLamiera", {}), geometries + (c.newGeometry ? kinds : 0));
+        for (const auto id : copies) {
+            const double geometry = column("SELECT IdGeometriaLamiera FROM Tbl_Lamiere WHERE IDEvPlate = ?", {id});
+            auto rs = db->open("SELECT TipoLamiera, IdGeometriaLamiera FROM Tbl_GeometrieLamiera WHERE IdGeometriaLamiera = ?",
+                               {static_cast<std::int32_t>(geometry)}, CursorType::Static);
+            ASSERT_FALSE(rs->eof()) << "copy " << id << " has no geometry";
+            if (c.newGeometry) EXPECT_EQ(rs->field(0).toString(), "EVAP");
+        }
+        if (c.alone) db->execute("UPDATE Tbl_Lamiere SET IdSerie = ? WHERE IDEvPlate = ?", {kSeries, kModel});
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_P(SeriesDialog, CopiesAModelToAnotherTypologyAfterAsking) {
+    ASSERT_TRUE(page->inizilizzaX(0, kModel, false));
+    const double geometry = column("SELECT IdGeometriaLamiera FROM Tbl_Lamiere WHERE IDEvPlate = ?", {kModel});
+    recorded.yes = false;
+    EXPECT_EQ(page->CopiaModello(4, "EVAP"), 0);
+    EXPECT_EQ(count("Tbl_Lamiere WHERE Description = 'Cobalto C50-50' AND IdTipo = 4", {}), 0);
+    recorded.yes = true;
+    const std::int32_t copy = page->CopiaModello(4, "EVAP");
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(recorded.questions.back().second, "Copiare il modello selezionato in EVAP?");
+    EXPECT_EQ(count("Tbl_Lamiere WHERE IDEvPlate = ? AND Description = 'Cobalto C50-50' AND IdTipo = 4 AND "
+                    "IdGeometriaLamiera = ? AND IdSerie = ?",
+                    {copy, static_cast<std::int32_t>(geometry), kSeries}),
+              1);
+    // A second copy writes over the first rather than doubling it.
+    EXPECT_EQ(page->CopiaModello(4, "EVAP"), copy);
+    EXPECT_TRUE(messages().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SeriesDialog, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
                          [](const auto& info) { return engine_name(info.param); });
 
