@@ -11,7 +11,7 @@ namespace lamiere::cli {
 namespace {
 
 struct SeriesOptions {
-    int model = -1;
+    int model = -1, typology = 0;
     std::string pattern;
     int last = 0, step = 0;
     std::string archive = "customer";
@@ -71,6 +71,54 @@ int run_series(const Options& opt, const SeriesOptions& o, bool rename) {
     return 0;
 }
 
+/// The dialog's question: --yes answers it, a terminal is asked, a script says no.
+class Answers final : public Dispatch {
+public:
+    explicit Answers(bool yes) : yes_(yes) {
+        defineMethod("ChiediSiNo", [this](Args& a) { return Variant(ask(a.at(1).toString())); });
+        defineMethod("Messaggio", [](Args& a) {
+            std::cerr << a.at(0).toString() << "\n";
+            return Variant();
+        });
+    }
+
+private:
+    bool ask(const std::string& question) {
+        if (yes_) return true;
+        if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
+            std::cerr << question << " [y/N] " << std::flush;
+            std::string answer;
+            std::getline(std::cin, answer);
+            if (answer == "y" || answer == "Y" || answer == "yes") return true;
+            throw UsageError("nothing was written");
+        }
+        throw UsageError(question + " Add --yes to confirm (nothing was written)");
+    }
+    bool yes_;
+};
+
+// copy-series and copy-model: the dialog asks, the answers above reply.
+int run_copy(const Options& opt, const SeriesOptions& o, bool series) {
+    Session s(opt);
+    if (!s.started()) return 2;
+    const int database = o.archive == "standard" ? 0 : 1;
+    auto page = s.factory()->CoreCreateObject("FRMCREASERIE");
+    if (!page) throw std::runtime_error("The module has no create-series dialog");
+    Args load{Variant(database), Variant(o.model), Variant(false)};
+    if (!page->call("inizilizzaX", load).toBool())
+        throw UsageError("the " + std::string(database == 0 ? "STANDARD" : "CUSTOMER") + " archive has no model with id " +
+                         std::to_string(o.model));
+    auto answers = std::make_shared<Answers>(o.yes);
+    page->set("Dialoghi", Variant(std::static_pointer_cast<Dispatch>(answers)));
+    Args copy{Variant(o.typology), Variant("typology " + std::to_string(o.typology))};
+    const int result = page->call(series ? "CopiaSerie" : "CopiaModello", copy).toInt();
+    if (result <= 0) throw std::runtime_error("Nothing was copied");
+    if (o.json) std::cout << (series ? "{\"models\": " : "{\"id\": ") << result << "}\n";
+    else if (series) std::cout << "Copied " << result << (result == 1 ? " model\n" : " models\n");
+    else std::cout << "Copied as model " << result << "\n";
+    return 0;
+}
+
 void add_common(CLI::App* cmd, SeriesOptions& o) {
     add_integer(cmd, "--model", o.model, "Model id (IDEvPlate) the series starts from")->required();
     cmd->add_option("--pattern", o.pattern, "Model name; [PLT_NUM] stands for the plate count")->required();
@@ -92,6 +140,20 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
     auto rename = app.add_subcommand("rename-series", "Rename a model's series and its models after a pattern");
     add_common(rename, *r);
     rename->callback([&opt, r] { guarded(opt, [&] { return run_series(opt, *r, true); }); });
+
+    for (const bool series : {true, false}) {
+        auto k = std::make_shared<SeriesOptions>();
+        auto copy = app.add_subcommand(series ? "copy-series" : "copy-model",
+                                       series ? "Copy every model of a model's series to another typology"
+                                              : "Copy a model to another typology");
+        add_integer(copy, "--model", k->model, series ? "A model (IDEvPlate) of the series" : "Model id (IDEvPlate)")->required();
+        add_integer(copy, "--typology", k->typology, "Destination typology (1 FLUI, 2 VAPO, 3 COND, 4 EVAP)")->required();
+        copy->add_option("--archive", k->archive, "customer (default) or standard: the archive of the model, written")
+            ->check(CLI::IsMember({"standard", "customer"}));
+        copy->add_flag("--yes", k->yes, "Write without asking");
+        copy->add_flag("--json", k->json, "One JSON object");
+        copy->callback([&opt, k, series] { guarded(opt, [&] { return run_copy(opt, *k, series); }); });
+    }
 });
 
 }  // namespace
