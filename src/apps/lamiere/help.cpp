@@ -34,6 +34,10 @@ const std::map<std::string, std::string>& examples() {
         {"delete manufacturer", "lamiere delete manufacturer 1001 --typology 3"},
         {"delete series", "lamiere delete series 1001 --typology 3 --yes"},
         {"delete model", "lamiere delete model 1001"},
+        {"create-series", "lamiere create-series --model 1001 --pattern \"AX-[PLT_NUM]\" --last 60 --step 10 --yes"},
+        {"rename-series", "lamiere rename-series --model 1001 --pattern \"AY-[PLT_NUM]\" --yes"},
+        {"copy-series", "lamiere copy-series --model 21 --archive standard --typology 4 --yes"},
+        {"copy-model", "lamiere copy-model --model 21 --archive standard --typology 4 --yes"},
         {"rate", "lamiere rate --model 21 --refrigerant R410A --t-in 30 --t-out 35 --t-cond 40"},
         {"geometry", "lamiere geometry 3 --refrigerant R410A --plates 40"},
         {"calibrate", "lamiere calibrate --model 21 --archive standard --refrigerant R410A --t-in 30 --t-out 35 "

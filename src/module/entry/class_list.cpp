@@ -13,6 +13,7 @@
 // The archive editor's pages without their windows.
 #include "module/editor/CEditorGeometria.h"
 #include "module/editor/CTaratura.h"
+#include "module/editor/FrmCreaSerie.h"
 
 // Selection.
 #include "module/rating/selection.h"
@@ -35,6 +36,9 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
 
         // CEDITORGEOMETRIA: the geometry and coefficient page
         {"CEDITORGEOMETRIA", [](const ModuleContextPtr& c) { return std::make_shared<CEditorGeometria>(c); }},
+
+        // FRMCREASERIE: the create-series dialog and the copy into the CUSTOMER archive
+        {"FRMCREASERIE", [](const ModuleContextPtr& c) { return std::make_shared<FrmCreaSerie>(c); }},
 
         // CSELEZIONE
         {"CSELEZIONE", [](const ModuleContextPtr& c) { return std::make_shared<CSelezione>(c); }},

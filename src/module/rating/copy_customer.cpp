@@ -2,6 +2,7 @@
 // manufacturer, series, series-typology link, geometry, the geometry's correlation rows and the
 // model's calibration factors. Rows already in the CUSTOMER archive are reused.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -65,6 +66,29 @@ void copy_rows(IRecordset& src, IConnection& dst, const std::string& table, cons
         if (key.empty()) insert_row(dst, table, row_values(src, dst, table, {}));
         else copy_row(src, dst, table, key);
     }
+}
+
+// Overwrites the destination row whose `key` is `id` with the source row and the overrides; the
+// key stays. Column names come from the archive's own tables, and are checked all the same.
+void refresh_row(const IRecordset& src, IConnection& dst, const std::string& table, const std::string& key,
+                 std::int32_t id, const Overrides& overrides) {
+    Overrides withKey = overrides;
+    withKey[key] = Variant();
+    auto row = row_values(src, dst, table, withKey);
+    std::string sql = "UPDATE " + table + " SET ";
+    Args params;
+    for (const auto& [column, value] : row) {
+        if (to_upper(column) == to_upper(key)) continue;
+        const bool plain = !column.empty() && std::all_of(column.begin(), column.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_';
+        });
+        if (!plain) throw std::runtime_error("Unexpected column name in " + table);
+        sql += (params.empty() ? "" : ", ") + column + " = ?";
+        params.push_back(value);
+    }
+    if (params.empty()) return;
+    params.push_back(Variant(id));
+    dst.execute(sql + " WHERE " + key + " = ?", params);
 }
 
 bool has_row(IConnection& conn, const std::string& sql, const Args& params) {
@@ -149,13 +173,22 @@ void write_copy(IConnection& dst, const CopiedModel& m, SourceRows& r, ICoreUtil
         copy_rows(*r.par, dst, "Tbl_TabellaParametri", "IdTableParametri");
     if (!has_row(dst, "SELECT * From Tbl_TabellaPolinomiali WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry))
         copy_rows(*r.pol, dst, "Tbl_TabellaPolinomiali", "");
-    if (!has_row(dst, "SELECT * From Tbl_Lamiere WHERE (OriginalGUID=?);", {m.guid}))
-        copy_row(*r.model, dst, "Tbl_Lamiere", "IDEvPlate",
-                 {{"IdGeometriaLamiera", Variant(geom)},
-                  {"IdSerie", Variant(serie)},
-                  {"OriginalGUID", r.model->field("PlateUID")},
-                  {"OriginalLastModified", r.model->field("LastModified")},
-                  {"LastModified", Variant(util.Date2DateDBSTR())}});
+    const Overrides modelOverrides{{"IdGeometriaLamiera", Variant(geom)},
+                                   {"IdSerie", Variant(serie)},
+                                   {"OriginalGUID", r.model->field("PlateUID")},
+                                   {"OriginalLastModified", r.model->field("LastModified")},
+                                   {"LastModified", Variant(util.Date2DateDBSTR())}};
+    auto copy = dst.open("SELECT IDEvPlate, Description From Tbl_Lamiere WHERE (OriginalGUID=?);", {m.guid},
+                         CursorType::Static);
+    if (copy->eof()) {
+        copy_row(*r.model, dst, "Tbl_Lamiere", "IDEvPlate", modelOverrides);
+    } else {
+        // An update of an earlier copy: the delivered model row and its factor sets replace the
+        // copy's, which keeps its id so that what refers to it still does.
+        refresh_row(*r.model, dst, "Tbl_Lamiere", "IDEvPlate", copy->field(0).toInt(), modelOverrides);
+        for (const auto& name : {copy->field(1).toString(), r.modelName})
+            dst.execute("DELETE FROM Tbl_FattoriScambiatori WHERE Scambiatore = ? AND IdTipo = ?", {name, m.typology});
+    }
     if (!has_row(dst, "SELECT * From Tbl_FattoriScambiatori WHERE (Scambiatore=? AND IdTipo=?);", {r.modelName, m.typology}))
         copy_rows(*r.fat, dst, "Tbl_FattoriScambiatori", "IdFattoriScambiatore");
     if (!has_row(dst, "SELECT * From Tbl_TabellaSurriscaldamento WHERE (Descrizione=? AND TipoLamiera=?);", byGeometry))

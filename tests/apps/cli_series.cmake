@@ -1,0 +1,103 @@
+# Series from the command line: a family created from a delivered condenser, refused without a
+# yes, nothing when the last count is not beyond the next one, a created model rated, and the
+# series renamed after a pattern.
+file(REMOVE_RECURSE "${WORK}")
+
+function(lamiere expected_rc)
+  execute_process(COMMAND "${LAMIERE}" --data "${WORK}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  INPUT_FILE /dev/null)
+  message(STATUS "lamiere ${ARGN} -> ${rc}\n${out}${err}")
+  if(NOT rc EQUAL ${expected_rc})
+    message(FATAL_ERROR "lamiere ${ARGN}: exit ${rc}, expected ${expected_rc}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+# The id and plate count of the model of series 2 with that name ("" when there is none).
+function(model_named var plates_var name)
+  lamiere(0 list models --series 2 --archive standard --json)
+  string(JSON n LENGTH "${out}")
+  math(EXPR last "${n} - 1")
+  set(found "")
+  set(plates "")
+  foreach(i RANGE ${last})
+    string(JSON got GET "${out}" ${i} name)
+    if(got STREQUAL name)
+      string(JSON found GET "${out}" ${i} id)
+      string(JSON plates GET "${out}" ${i} plates)
+    endif()
+  endforeach()
+  set(${var} "${found}" PARENT_SCOPE)
+  set(${plates_var} "${plates}" PARENT_SCOPE)
+endfunction()
+
+lamiere(0 init)
+model_named(start start_plates "Cobalto C50-50")
+if(NOT start EQUAL 21)
+  message(FATAL_ERROR "the delivered condenser is not model 21: ${start}")
+endif()
+math(EXPR last "${start_plates} + 8")
+math(EXPR first "${start_plates} + 4")
+
+# Without --yes (and no terminal) nothing is written.
+lamiere(1 create-series --model 21 --archive standard --pattern "Cobalto T-[PLT_NUM]" --last ${last} --step 4)
+model_named(id plates "Cobalto T-${first}")
+if(NOT id STREQUAL "")
+  message(FATAL_ERROR "a refused creation wrote a model")
+endif()
+
+# A last count not beyond the next one creates nothing.
+lamiere(0 create-series --model 21 --archive standard --pattern "Cobalto T-[PLT_NUM]" --last ${first} --step 4 --yes)
+model_named(id plates "Cobalto T-${first}")
+if(NOT id STREQUAL "")
+  message(FATAL_ERROR "a creation up to the next count wrote a model")
+endif()
+
+lamiere(0 create-series --model 21 --archive standard --pattern "Cobalto T-[PLT_NUM]" --last ${last} --step 4 --yes --json)
+string(JSON written GET "${out}" models)
+if(NOT written EQUAL 2)
+  message(FATAL_ERROR "expected 2 models, got ${written}")
+endif()
+foreach(n ${first} ${last})
+  model_named(id plates "Cobalto T-${n}")
+  if(id STREQUAL "" OR NOT plates EQUAL n)
+    message(FATAL_ERROR "model Cobalto T-${n} missing or with ${plates} plates")
+  endif()
+endforeach()
+
+# A created model rates like the one it came from.
+model_named(id plates "Cobalto T-${last}")
+lamiere(0 rate --model ${id} --archive standard --refrigerant R410A --t-in 30 --t-out 35 --t-cond 40 --json)
+string(JSON power GET "${out}" power_W)
+if(power LESS_EQUAL 0)
+  message(FATAL_ERROR "no power for the created model")
+endif()
+
+# Renaming: the series takes the base name, every model the base name and its plate count.
+lamiere(0 rename-series --model 21 --archive standard --pattern "Zaffiro-[PLT_NUM]" --yes)
+model_named(id plates "Zaffiro-${start_plates}")
+if(NOT id EQUAL 21)
+  message(FATAL_ERROR "model 21 was not renamed Zaffiro-${start_plates}")
+endif()
+model_named(id plates "Zaffiro-${last}")
+if(id STREQUAL "")
+  message(FATAL_ERROR "the created model was not renamed")
+endif()
+lamiere(0 list series --manufacturer 1 --typology 3 --archive standard --json)
+if(NOT out MATCHES "\"Zaffiro\"")
+  message(FATAL_ERROR "the series was not renamed: ${out}")
+endif()
+
+# Copies to another typology: refused without a yes, then the series as evaporators, rated.
+lamiere(1 copy-series --model 21 --archive standard --typology 4)
+lamiere(0 copy-series --model 21 --archive standard --typology 4 --yes --json)
+string(JSON copied GET "${out}" models)
+if(copied LESS 3)
+  message(FATAL_ERROR "copy-series copied ${copied} models")
+endif()
+lamiere(0 copy-model --model 21 --archive standard --typology 1 --yes --json)
+string(JSON copy GET "${out}" id)
+lamiere(0 list models --series 2 --typology 4 --archive standard --json)
+string(JSON first_id GET "${out}" 0 id)
+lamiere(0 rate --model ${first_id} --archive standard --fluid2 R134a --t-in 12 --t-out 7 --t-evap 2 --json)
