@@ -61,6 +61,15 @@ std::string EditorList::currentName() const {
                                                                 : std::string();
 }
 
+const std::vector<int>& ScambiatorePresenter::fixedEntries() {
+    // Every number field but the counts, which take whole numbers only.
+    static const std::vector<int> entries = {kFlowMin,        kFlowMax,        kHtPrimaryTurb,   kHtSecondaryTurb,
+                                             kFrPrimaryTurb,  kFrSecondaryTurb, kHtPrimaryLam,   kHtSecondaryLam,
+                                             kFrPrimaryLam,   kFrSecondaryLam, kGlobalFactor,    kLmtdCorrection,
+                                             kHeaderAreaReduction};
+    return entries;
+}
+
 const std::vector<int>& ScambiatorePresenter::fieldEntries() {
     static const std::vector<int> entries = {kPlates,         kPassesPrimary,   kPassesSecondary, kFlowMin,
                                              kFlowMax,        kHtPrimaryTurb,   kHtSecondaryTurb, kFrPrimaryTurb,
@@ -118,19 +127,19 @@ void ScambiatorePresenter::readCaptions() {
         {222, "Geometry"}, {224, "TEST SCAMBIATORE"}, {228, "Plate geometry"}, {230, "Plate surface"},
         {232, "Plate length"}, {234, "Plate width"}, {236, "Channel gap"}, {238, "Plate thickness"},
         {240, "Chevron angle"}, {242, "Exchanger test: the test point and its results"}, {244, "Saved."}};
-    captions_.clear();
     for (int n = 102; n <= 244; n += 2) {
         std::string t = services_.text(n);
         if (t.empty())
             if (auto it = english.find(n); it != english.end()) t = it->second;
         captions_[n] = t;
     }
-    captionsLanguage_ = services_.languageKey ? services_.languageKey() : -1;
 }
 
 bool ScambiatorePresenter::followHostLanguage() {
-    if (!services_.languageKey || services_.languageKey() == captionsLanguage_) return false;
+    // The texts themselves tell whether the host switched language.
+    const auto before = captions_;
     readCaptions();
+    if (captions_ == before) return false;
     changed();
     return true;
 }
@@ -142,12 +151,18 @@ std::vector<std::string> ScambiatorePresenter::macroUseEntries() const {
 // --- window life --------------------------------------------------------------------------------
 
 void ScambiatorePresenter::Form_Load() {
+    // A host without the fixer still gets a window; its fields are simply not normalised.
+    fixer_ = services_.createFixer ? services_.createFixer() : nullptr;
     readCaptions();
     SmartUI3_Click(kStandard);
     if (!stayOnStandard_) SmartUI3_Click(kCustomer);
     // Nothing to save until the model list finds models again.
     menuEnabled_["SALVA"] = !models_.items.empty();
     changed();
+}
+
+void ScambiatorePresenter::Form_Unload() {
+    if (fixer_) fixer_->Clean();
 }
 
 // --- selection cascade --------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostapi/host.h"
+#include "hostapi/number_fixer.h"
 
 namespace lamiere::module {
 
@@ -28,8 +29,8 @@ struct EditorServices {
     std::function<bool(const std::string& title, const std::string& question)> askYesNo;
     /// Mode of the CUSTOMER archive's connection info: 1 a file of this user, 2 a shared server.
     int customerMode = 1;
-    /// Key of the host language the texts follow; a change means the captions must be read again.
-    std::function<int()> languageKey;
+    /// Makes the host's number-field fixer; nothing when the host has none.
+    std::function<NumberFieldFixerPtr()> createFixer;
 };
 
 /// One entry of a list or combo: what it shows and the id it carries.
@@ -80,7 +81,13 @@ public:
     bool stayOnStandard() const { return stayOnStandard_; }
     /// Captions, macro-use entries, archive STANDARD then (unless told to stay) CUSTOMER.
     void Form_Load();
-    /// Reads the captions again when the host language changed since they were read; true then.
+    /// Lets go of the number fields.
+    void Form_Unload();
+    /// The host's number-field fixer, when it could be made; the view hands it the number fields.
+    const NumberFieldFixerPtr& fixer() const { return fixer_; }
+    /// DatiOutput entries whose number entry the fixer looks after.
+    static const std::vector<int>& fixedEntries();
+    /// Reads the captions again; true when the host language changed them since they were read.
     bool followHostLanguage();
 
     // --- selection cascade ------------------------------------------------------------------
@@ -89,6 +96,8 @@ public:
     void Costruttori_Click(int index);
     void SerieScamb_Click(int index);
     void ModelliList_Click(int index);
+    /// The model selector of the calibration: the same as picking in the model list.
+    void Modelli_Click(int index) { ModelliList_Click(index); }
     /// Loads a model and selects its archive, typology, manufacturer and series around it.
     void caricaLamiera(std::int32_t IdSerie, std::int32_t IdModello, std::int32_t idTipologia, std::int32_t Archivio);
 
@@ -190,7 +199,7 @@ private:
     std::map<std::string, bool> menuEnabled_;
     std::vector<MenuItem> copyEntries_;
     std::map<int, std::string> captions_;
-    int captionsLanguage_ = -1;
+    NumberFieldFixerPtr fixer_;
     int firstPosition_ = -1, lastPosition_ = -1, sourcePosition_ = -1;
     /// Refrigerant whose factors the factor page shows (the secondary fluid of condensers and evaporators).
     std::int32_t refrigerantId_ = 103;

@@ -387,22 +387,40 @@ TEST_P(Editor, EditLoadsTheGivenModelWithItsCascade) {
 }
 
 TEST_P(Editor, CaptionsFollowTheHostLanguage) {
-    int key = 0;
     module::EditorServices s;
     s.text = module::LangText;
-    s.languageKey = [&key] { return key; };
     ScambiatorePresenter p(s);
     p.setStayOnStandard(true);
     p.Form_Load();
     EXPECT_EQ(p.caption(102), "Archive");
     EXPECT_EQ(p.windowCaption(), "Plate heat exchanger archive");
     EXPECT_FALSE(p.followHostLanguage());
-    module->context->factory()->CoreSetLanguage(1);  // the host's Italian
-    key = 1;
+    Args italian{Variant(1)};  // the host's Italian
+    module->context->factory()->call("CoreSetLanguage", italian);
     EXPECT_TRUE(p.followHostLanguage());
     EXPECT_EQ(p.caption(102), "Archivio");
+    EXPECT_EQ(p.windowCaption(), "Archivio scambiatori a piastre");
     EXPECT_EQ(p.macroUseEntries(), (std::vector<std::string>{"Nessuna macro", "Esegui la macro dopo ogni calcolo",
                                                              "Modello escluso dal calcolo"}));
+    EXPECT_FALSE(p.followHostLanguage());
+}
+
+TEST_P(Editor, NumberFieldsGoToTheHostsFixerWhenItHasOne) {
+    module::EditorServices s;
+    s.createFixer = [this] {
+        return std::dynamic_pointer_cast<INumberFieldFixer>(module->core->CreateObject(kNumberFixerProgId));
+    };
+    ScambiatorePresenter with(s);
+    with.Form_Load();
+    ASSERT_TRUE(with.fixer());
+    // A host without one still opens the window.
+    module->core->withhold(kNumberFixerProgId);
+    ScambiatorePresenter without(s);
+    without.Form_Load();
+    EXPECT_FALSE(without.fixer());
+    without.Form_Unload();
+    with.Form_Unload();
+    EXPECT_EQ(with.fixer()->Count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Editor, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
