@@ -359,7 +359,16 @@ void ScambiatorePresenter::ImpostaScambiatore() {
     setField(kPassesSecondary, ex.NumberOfPassages(2));
     setField(kFlowMin, ex.PortataMinima()->value("m³/h"));
     setField(kFlowMax, ex.PortataMassima()->value("m³/h"));
-    const std::int32_t set = ex.ControEquicorrente() == 2 ? 2 : 1;
+    showFactors();
+    descr_ = ex.Description();
+    macroFile_ = ex.FileScript;
+    macroUse_ = std::clamp(ex.UsaScript, 0, 2);
+    selectGeometryById(ex.GeometriaLamiera()->IdGeometriaLamiera());
+}
+
+void ScambiatorePresenter::showFactors() {
+    auto& ex = *exchanger_;
+    const std::int32_t set = factorOption_ == 1 ? 2 : 1;
     setField(kHtPrimaryTurb, ex.HeatTransferCoefPT(set));
     setField(kHtSecondaryTurb, ex.HeatTransferCoefST(set));
     setField(kFrPrimaryTurb, ex.FrictionCoefPT(set));
@@ -371,10 +380,6 @@ void ScambiatorePresenter::ImpostaScambiatore() {
     setField(kGlobalFactor, ex.HeatLoadGlobal(set));
     setField(kLmtdCorrection, ex.FattorecorrettivoDTML());
     setField(kHeaderAreaReduction, ex.RiduzioneAreaCollettori());
-    descr_ = ex.Description();
-    macroFile_ = ex.FileScript;
-    macroUse_ = std::clamp(ex.UsaScript, 0, 2);
-    selectGeometryById(ex.GeometriaLamiera()->IdGeometriaLamiera());
 }
 
 void ScambiatorePresenter::PulisciDettagliScambiatore() {
@@ -428,6 +433,15 @@ void ScambiatorePresenter::GeomList_Click(int index) {
 void ScambiatorePresenter::OroCombo1_Click(int index) {
     if (index < 0 || index >= static_cast<int>(oroCombo1_.items.size())) return;
     oroCombo1_.index = index;
+    // The geometry page shows the geometry picked, loaded into the window's own geometry object.
+    geometry_->LoadGeometriaLamiera(oroCombo1_.currentId(), typologies_.currentId(0));
+    changed();
+}
+
+void ScambiatorePresenter::TipoCoef_Click(int option) {
+    factorOption_ = option == 1 ? 1 : 0;
+    // Only the factor fields change; what the user typed on the model page stays.
+    if (exchanger_->IdScambiatore() >= 0) showFactors();
     changed();
 }
 

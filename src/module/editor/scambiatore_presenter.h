@@ -113,6 +113,9 @@ public:
     void OroText1_8_Change(const std::string& text) { macroFile_ = text; }
     void ComboPlus5_Click(int index) { macroUse_ = index; }
     void C1Tab1_Switch(int page) { page_ = page; }
+    /// The factor set shown on the factor page: 0 counter-current (set 1), 1 co-current (set 2).
+    void TipoCoef_Click(int option);
+    int factorOption() const { return factorOption_; }
     void PulisciDettagliScambiatore();
     /// Saves the model record; false (with a message, or after the user said No) when nothing was written.
     bool SalvaModello();
@@ -169,6 +172,7 @@ private:
     void CaricaGeometrie();
     void CaricaGeometrieGlobali(std::int32_t IdSerie);
     void ImpostaScambiatore();
+    void showFactors();
     void loadModel(std::int32_t IdModello);
     void selectTypology(int index);
     /// True when the user does not want the active archive modified.
@@ -195,6 +199,7 @@ private:
     std::string descr_, macroFile_;
     int macroUse_ = 0;
     int page_ = 0;
+    int factorOption_ = 0;
     bool formTaratura_ = false;
     std::map<std::string, bool> menuEnabled_;
     std::vector<MenuItem> copyEntries_;
