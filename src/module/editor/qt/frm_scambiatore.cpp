@@ -107,7 +107,7 @@ QLabel* FrmScambiatore::captionLabel(int number, QWidget* buddy) {
 QLabel* FrmScambiatore::unitLabel(const QString& unit) {
     auto* l = new QLabel(unit);
     l->setMinimumWidth(70);
-    l->setStyleSheet("color: palette(mid);");
+    l->setStyleSheet("color: #5a5a5a;");
     return l;
 }
 
@@ -127,6 +127,7 @@ QLineEdit* FrmScambiatore::numberField(int entry, bool editable) {
 
 void FrmScambiatore::build() {
     resize(1180, 740);
+    setStyleSheet("QGroupBox { font-weight: bold; } QGroupBox QLabel { font-weight: normal; }");
     setMinimumSize(900, 560);
     buildMenu();
 
@@ -264,6 +265,7 @@ QWidget* FrmScambiatore::buildBrowser() {
     modelliList_ = new QListWidget;
     modelliList_->setObjectName("ModelliList");
     modelliList_->setAlternatingRowColors(true);
+    modelliList_->setStyleSheet("QListWidget::item { padding: 3px 4px; }");
     connect(modelliList_, &QListWidget::currentRowChanged, this, [this](int row) { p_.ModelliList_Click(row); });
     v->addSpacing(6);
     v->addWidget(captionLabel(110, modelliList_));
@@ -324,7 +326,31 @@ QWidget* FrmScambiatore::buildModelPage() {
     });
     g->addWidget(captionLabel(128, comboPlus5_), row, 0);
     g->addWidget(comboPlus5_, row++, 1, 1, 2);
-    outer->addLayout(g);
+
+    // Beside the record, the plates it is built from: what the numbers above multiply.
+    auto* body = new QHBoxLayout;
+    body->addLayout(g, 3);
+    auto* plate = new QGroupBox;
+    plate->setObjectName("PlateSummary");
+    plateTitle_ = plate;
+    auto* pg = new QGridLayout(plate);
+    pg->setVerticalSpacing(6);
+    const std::pair<int, const char*> plateRows[] = {{230, "m²"}, {232, "mm"}, {234, "mm"}, {236, "mm"}, {238, "mm"}, {240, "°"}};
+    int prow = 0;
+    for (const auto& [caption, unit] : plateRows) {
+        auto* value = new QLabel;
+        value->setObjectName(QString("Summary_%1").arg(caption));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(80);
+        summaryValues_[caption] = value;
+        pg->addWidget(captionLabel(caption), prow, 0);
+        pg->addWidget(value, prow, 1);
+        pg->addWidget(unitLabel(unit), prow++, 2);
+    }
+    pg->setRowStretch(prow, 1);
+    body->addSpacing(16);
+    body->addWidget(plate, 2, Qt::AlignTop);
+    outer->addLayout(body);
     outer->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -528,6 +554,7 @@ void FrmScambiatore::refreshCaptions() {
     tabs_->setTabText(2, q(p_.caption(222)));
     save_->setText(q(p_.caption(202)));
     formTaratura_->setTitle(q(p_.caption(224)));
+    plateTitle_->setTitle(q(p_.caption(228)));
     taraturaText_->setText(q(p_.caption(242)));
     copySerie_->setTitle(q(p_.caption(208)));
     copyModel_->setTitle(q(p_.caption(210)));
@@ -663,6 +690,14 @@ void FrmScambiatore::refresh() {
     geometryValues_["236"]->setText(hasGeometry ? value(geo.PlateChannel()->value("mm")) : "");
     geometryValues_["238"]->setText(hasGeometry ? value(geo.PlateThickness()->value("mm")) : "");
     geometryValues_["240"]->setText(hasGeometry ? QString::number(geo.PlateAngle()) : "");
+    const auto& modelGeometry = *p_.exchanger().GeometriaLamiera();
+    const bool hasModel = p_.models().index >= 0 && p_.geometries().index >= 0;
+    summaryValues_[230]->setText(hasModel ? value(modelGeometry.PlateSurface()->value("m²")) : "");
+    summaryValues_[232]->setText(hasModel ? value(modelGeometry.PlateLenght()->value("mm")) : "");
+    summaryValues_[234]->setText(hasModel ? value(modelGeometry.PlateWidth()->value("mm")) : "");
+    summaryValues_[236]->setText(hasModel ? value(modelGeometry.PlateChannel()->value("mm")) : "");
+    summaryValues_[238]->setText(hasModel ? value(modelGeometry.PlateThickness()->value("mm")) : "");
+    summaryValues_[240]->setText(hasModel ? QString::number(modelGeometry.PlateAngle()) : "");
 
     // Heading and status: where the model lives.
     const std::string archive = p_.archive() == 0 ? "STANDARD" : "CUSTOMER";

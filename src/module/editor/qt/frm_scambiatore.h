@@ -102,6 +102,8 @@ private:
     std::map<QLabel*, int> captions_;
     std::map<QAbstractButton*, int> buttonCaptions_;
     std::map<std::string, QLabel*> geometryValues_;
+    std::map<int, QLabel*> summaryValues_;
+    QGroupBox* plateTitle_ = nullptr;
     std::map<std::string, QAction*> actions_;
     QMenu* copySerie_ = nullptr;
     QMenu* copyModel_ = nullptr;
