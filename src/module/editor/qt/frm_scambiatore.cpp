@@ -330,6 +330,24 @@ QWidget* FrmScambiatore::buildModelPage() {
     // Beside the record, the plates it is built from: what the numbers above multiply.
     auto* body = new QHBoxLayout;
     body->addLayout(g, 3);
+    auto* plate = buildPlateSummary();
+    body->addSpacing(16);
+    body->addWidget(plate, 2, Qt::AlignTop);
+    outer->addLayout(body);
+    outer->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    save_ = new QPushButton;
+    save_->setObjectName("XPButton207");
+    save_->setDefault(true);
+    connect(save_, &QPushButton::clicked, this, [this] { p_.SalvaModello(); });
+    buttons->addWidget(save_);
+    outer->addLayout(buttons);
+    return page;
+}
+
+QGroupBox* FrmScambiatore::buildPlateSummary() {
     auto* plate = new QGroupBox;
     plate->setObjectName("PlateSummary");
     plateTitle_ = plate;
@@ -348,20 +366,7 @@ QWidget* FrmScambiatore::buildModelPage() {
         pg->addWidget(unitLabel(unit), prow++, 2);
     }
     pg->setRowStretch(prow, 1);
-    body->addSpacing(16);
-    body->addWidget(plate, 2, Qt::AlignTop);
-    outer->addLayout(body);
-    outer->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    save_ = new QPushButton;
-    save_->setObjectName("XPButton207");
-    save_->setDefault(true);
-    connect(save_, &QPushButton::clicked, this, [this] { p_.SalvaModello(); });
-    buttons->addWidget(save_);
-    outer->addLayout(buttons);
-    return page;
+    return plate;
 }
 
 QWidget* FrmScambiatore::buildFactorPage() {
@@ -596,7 +601,14 @@ void FrmScambiatore::refresh() {
                                                       counterCurrent_, coCurrent_, tabs_, archiveGroup_, typologyGroup_})
         quiet.emplace_back(o);
     for (auto& [entry, edit] : fields_) quiet.emplace_back(edit);
+    refreshCatalogue();
+    refreshRecord();
+    refreshMenu();
+    refreshGeometry();
+    refreshStatus();
+}
 
+void FrmScambiatore::refreshCatalogue() {
     archiveGroup_->button(p_.archive())->setChecked(true);
     std::vector<std::pair<int, std::string>> typologies;
     for (const auto& t : p_.typologies().items) typologies.emplace_back(t.id, t.name);
@@ -636,7 +648,9 @@ void FrmScambiatore::refresh() {
     }
     modelliList_->setCurrentRow(models.index);
     if (models.index >= 0) modelli_->setCurrentIndex(models.index);
+}
 
+void FrmScambiatore::refreshRecord() {
     for (auto& [entry, edit] : fields_) {
         const QString text = q(p_.fieldText(entry));
         if (edit->text() != text) edit->setText(text);
@@ -651,7 +665,11 @@ void FrmScambiatore::refresh() {
     comboPlus5_->setCurrentIndex(p_.macroUse());
     (p_.factorOption() == 1 ? coCurrent_ : counterCurrent_)->setChecked(true);
     if (tabs_->currentIndex() != p_.page()) tabs_->setCurrentIndex(p_.page());
+    save_->setEnabled(p_.menuEnabled("SALVA"));
+    formTaratura_->setVisible(p_.formTaraturaVisible());
+}
 
+void FrmScambiatore::refreshMenu() {
     // Menu: captions, enabling, and the copy submenus of the other typologies.
     for (const auto& item : p_.menuItems()) {
         if (auto it = actions_.find(item.key); it != actions_.end()) {
@@ -677,9 +695,9 @@ void FrmScambiatore::refresh() {
         connect(a, &QAction::triggered, this, [this, key] { p_.menu_Click(key); });
         actions_[key] = a;
     }
-    save_->setEnabled(p_.menuEnabled("SALVA"));
-    formTaratura_->setVisible(p_.formTaraturaVisible());
+}
 
+void FrmScambiatore::refreshGeometry() {
     // The geometry page: the geometry of the window, in the units beside its values.
     auto& geo = p_.geometry();
     auto value = [](double v) { return q(DoubleToText(std::round(v * 1e4) / 1e4)); };
@@ -699,6 +717,10 @@ void FrmScambiatore::refresh() {
     summaryValues_[238]->setText(hasModel ? value(modelGeometry.PlateThickness()->value("mm")) : "");
     summaryValues_[240]->setText(hasModel ? QString::number(modelGeometry.PlateAngle()) : "");
 
+}
+
+void FrmScambiatore::refreshStatus() {
+    const auto& models = p_.models();
     // Heading and status: where the model lives.
     const std::string archive = p_.archive() == 0 ? "STANDARD" : "CUSTOMER";
     if (models.index >= 0) {

@@ -67,7 +67,13 @@ private:
     QLineEdit* numberField(int entry, bool editable = true);
     QLabel* captionLabel(int number, QWidget* buddy = nullptr);
     QLabel* unitLabel(const QString& unit);
+    QGroupBox* buildPlateSummary();
     void refreshCaptions();
+    void refreshCatalogue();
+    void refreshRecord();
+    void refreshMenu();
+    void refreshGeometry();
+    void refreshStatus();
     void refreshButtonBar(QWidget* bar, QButtonGroup* group, const std::vector<std::pair<int, std::string>>& items,
                           int checked, const QString& prefix);
     void unload();
