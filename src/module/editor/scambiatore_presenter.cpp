@@ -8,6 +8,7 @@
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/rating/model_record.h"
+#include "module/shell/languages.h"
 #include "module/util/number_text.h"
 
 namespace lamiere::module {
@@ -78,13 +79,14 @@ const std::vector<int>& ScambiatorePresenter::fieldEntries() {
     return entries;
 }
 
-ScambiatorePresenter::ScambiatorePresenter(EditorServices services)
-    : services_(std::move(services)),
-      catalogue_(std::make_shared<CGlobale>()),
-      exchanger_(std::make_shared<CScambiatoreLamiere>()),
-      geometry_(std::make_shared<CGeometriaLamiera>()) {
-    if (!services_.text) services_.text = [](int) { return std::string(); };
-    if (!services_.message) services_.message = [](const std::string&) {};
+ScambiatorePresenter::ScambiatorePresenter(ModuleContextPtr context, EditorServices services)
+    : ctx_(std::move(context)),
+      services_(std::move(services)),
+      catalogue_(std::make_shared<CGlobale>(ctx_)),
+      exchanger_(std::make_shared<CScambiatoreLamiere>(ctx_)),
+      geometry_(std::make_shared<CGeometriaLamiera>(ctx_)) {
+    if (!services_.text) services_.text = [ctx = ctx_](int n) { return LangText(*ctx, n); };
+    if (!services_.message) services_.message = [ctx = ctx_](const std::string& text) { ctx->show(text); };
     if (!services_.askYesNo) services_.askYesNo = [](const std::string&, const std::string&) { return true; };
     for (const char* key : {"HOME", "SALVA", "RINOM", "SERIE", "TARATURA", "DATI", "COPYCUSTOM", "COPYSERIE", "COPYMODEL"})
         menuEnabled_[key] = true;
@@ -434,7 +436,8 @@ void ScambiatorePresenter::OroCombo1_Click(int index) {
     if (index < 0 || index >= static_cast<int>(oroCombo1_.items.size())) return;
     oroCombo1_.index = index;
     // The geometry page shows the geometry picked, loaded into the window's own geometry object.
-    geometry_->LoadGeometriaLamiera(oroCombo1_.currentId(), typologies_.currentId(0));
+    geometry_->LoadGeometriaLamiera(*ctx_->connection(archive_from_number(archive_)), oroCombo1_.currentId(),
+                                    typologies_.currentId(0));
     changed();
 }
 
@@ -511,7 +514,7 @@ bool ScambiatorePresenter::SalvaModello() {
     r.FileScript = macroFile_;
     r.UsaScript = macroUse_;
     r.IdGeometriaLamiera = geometryId;
-    const std::string why = SalvaRecordModello(*exchanger_, r);
+    const std::string why = SalvaRecordModello(ctx_, *exchanger_, r);
     if (!why.empty()) {
         say(replaced(textOr(kNotSaved, "The model was not saved: %1"), why));
         return false;

@@ -12,6 +12,7 @@
 
 #include "hostapi/host.h"
 #include "hostapi/number_fixer.h"
+#include "module/shell/module_context.h"
 
 namespace lamiere::module {
 
@@ -66,7 +67,9 @@ public:
     /// Every DatiOutput entry the window shows, model page first.
     static const std::vector<int>& fieldEntries();
 
-    explicit ScambiatorePresenter(EditorServices services);
+    /// The editor works on the archives of `context`; services left empty take the module's own
+    /// (its language texts, its message service) or do nothing.
+    ScambiatorePresenter(ModuleContextPtr context, EditorServices services);
     ~ScambiatorePresenter();
     ScambiatorePresenter(const ScambiatorePresenter&) = delete;
     ScambiatorePresenter& operator=(const ScambiatorePresenter&) = delete;
@@ -183,6 +186,7 @@ private:
     void setField(int entry, double value);
     void selectGeometryById(std::int32_t id);
 
+    ModuleContextPtr ctx_;
     EditorServices services_;
     std::function<void()> onChanged_;
     std::shared_ptr<CGlobale> catalogue_;

@@ -345,16 +345,13 @@ std::int32_t CInit::AggiungiModello(const std::string& newName, std::int32_t Arc
 IEditorWindow& CInit::editor(bool stayOnStandard) {
     if (!m_Presenter) {
         EditorServices services;
-        services.text = LangText;
-        services.message = [](const std::string& text) { show_message(text); };
-        if (m_Context) {
-            if (auto info = m_Context->CnInfoCustomer()) services.customerMode = info->Mode();
-            if (auto core = m_Context->Core())
-                services.createFixer = [core] {
-                    return std::dynamic_pointer_cast<INumberFieldFixer>(core->CreateObject(kNumberFixerProgId));
-                };
-        }
-        m_Presenter = std::make_unique<ScambiatorePresenter>(std::move(services));
+        if (auto info = m_ctx->cnInfoCustomer) services.customerMode = info->Mode();
+        if (auto core = m_ctx->core)
+            services.createFixer = [core] {
+                return std::dynamic_pointer_cast<INumberFieldFixer>(core->CreateObject(kNumberFixerProgId));
+            };
+        // Texts and messages: the module's own.
+        m_Presenter = std::make_unique<ScambiatorePresenter>(m_ctx, std::move(services));
     }
     m_Presenter->setStayOnStandard(stayOnStandard);
     if (!m_Window) m_Window = open_editor_window(*m_Presenter);
@@ -362,7 +359,7 @@ IEditorWindow& CInit::editor(bool stayOnStandard) {
 }
 
 Variant CInit::DoAction(const std::string&, const ObjectPtr& pbProperties) {
-    ErrorTrap trap("CInit.DoAction");
+    ErrorTrap trap(*m_ctx, "CInit.DoAction");
     try {
         AT;
         int top = 0, width = 0, height = 0, left = 0, model = 0, archive = 0, series = 0, typology = 0;
@@ -402,7 +399,7 @@ Variant CInit::DoAction(const std::string&, const ObjectPtr& pbProperties) {
 
 Variant CInit::Edit(std::int32_t Archivio, std::int32_t, std::int32_t IdSerie, std::int32_t IdModel,
                     std::int32_t idTipologia) {
-    ErrorTrap trap("CInit.Edit");
+    ErrorTrap trap(*m_ctx, "CInit.Edit");
     IEditorWindow* window = nullptr;
     try {
         AT;
@@ -426,7 +423,7 @@ Variant CInit::Edit(std::int32_t Archivio, std::int32_t, std::int32_t IdSerie, s
 }
 
 void CInit::GUI_Unload(std::int16_t& Cancel, std::int16_t UnloadMode) {
-    ErrorTrap trap("CInit.GUI_Unload");
+    ErrorTrap trap(*m_ctx, "CInit.GUI_Unload");
     try {
         AT;
         if (UnloadMode == 0) {
@@ -441,11 +438,11 @@ void CInit::GUI_Unload(std::int16_t& Cancel, std::int16_t UnloadMode) {
 }
 
 std::string CInit::AlberoDiVisualizzazione(std::int32_t idTipologia) {
-    ErrorTrap trap("CInit.AlberoDiVisualizzazione");
+    ErrorTrap trap(*m_ctx, "CInit.AlberoDiVisualizzazione");
     std::string result;
     try {
         AT;
-        CScambiatoreLamiere exchanger;
+        CScambiatoreLamiere exchanger(m_ctx);
         result = exchanger.Albero(idTipologia);
     } catch (...) {
         trap.report();

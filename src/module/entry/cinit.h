@@ -78,8 +78,6 @@ private:
     /// The catalogue object of the commands, made on first use.
     CGlobale& globale();
     std::shared_ptr<CGlobale> m_Globale;
-    /// The host context of the last start-up: the editor reaches the host's services through it.
-    HostContextPtr m_Context;
     /// The archive editor: one window for the module's life, made the first time it opens.
     IEditorWindow& editor(bool stayOnStandard);
     std::unique_ptr<ScambiatorePresenter> m_Presenter;

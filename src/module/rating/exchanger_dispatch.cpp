@@ -157,7 +157,7 @@ void CScambiatoreLamiere::defineOperations() {
         r.PortataMassima_m3h = a.at(6).toDouble();
         r.FileScript = a.at(7).toString();
         r.UsaScript = a.at(8).toInt();
-        return Variant(SalvaRecordModello(*this, r));
+        return Variant(SalvaRecordModello(m_ctx, *this, r));
     });
     defineMethod("SaveFattoriScambiatoreLamiere", [this](Args& a) {
         SaveFattoriScambiatoreLamiere(a.at(0).toInt(), a.at(1).toString(), a.at(2).toInt());

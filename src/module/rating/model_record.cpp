@@ -6,7 +6,6 @@
 #include "module/archive/CGlobale.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
-#include "module/shell/macro_guard.h"
 #include "module/util/catalogue_name.h"
 
 namespace lamiere::module {
@@ -62,15 +61,15 @@ std::string check_model_record(const ModelRecord& r) {
     return {};
 }
 
-std::string SalvaRecordModello(CScambiatoreLamiere& ex, const ModelRecord& r) {
+std::string SalvaRecordModello(const ModuleContextPtr& context, CScambiatoreLamiere& ex, const ModelRecord& r) {
     if (ex.IdScambiatore() < 0) return "No model is loaded.";
     if (std::string why = check_model_record(r); !why.empty()) return why;
-    const std::size_t failuresBefore = reported_failures();
+    const std::size_t failuresBefore = context->reportedFailures;
 
     // The model's own archive becomes current: the row is written where it was read.
-    CGlobale catalogue;
+    CGlobale catalogue(context);
     const std::int32_t archive = ex.IdDatabase();
-    if (catalogue.SetArchivio(archive).empty() || reported_failures() != failuresBefore)
+    if (catalogue.SetArchivio(archive).empty() || context->reportedFailures != failuresBefore)
         return std::string("The ") + (archive == 0 ? "STANDARD" : "CUSTOMER") + " archive cannot be written.";
 
     // The geometry must be one of the archive's geometries for the model's duty: an unknown id
@@ -90,7 +89,8 @@ std::string SalvaRecordModello(CScambiatoreLamiere& ex, const ModelRecord& r) {
         for (const auto& e : models->entries()) present = present || e.id == ex.IdScambiatore();
     if (!present) return "The model " + std::to_string(ex.IdScambiatore()) + " is no longer in its archive.";
 
-    ex.GeometriaLamiera()->LoadGeometriaLamiera(r.IdGeometriaLamiera, ex.IdTipo());
+    ex.GeometriaLamiera()->LoadGeometriaLamiera(*context->connection(archive_from_number(archive)), r.IdGeometriaLamiera,
+                                                ex.IdTipo());
     if (ex.GeometriaLamiera()->IdGeometriaLamiera() != r.IdGeometriaLamiera)
         return "The geometry " + std::to_string(r.IdGeometriaLamiera) + " could not be loaded.";
     const std::string script = trimmed(r.FileScript);
@@ -104,7 +104,7 @@ std::string SalvaRecordModello(CScambiatoreLamiere& ex, const ModelRecord& r) {
     // Without a macro file there is nothing to run, whatever use was asked for.
     ex.UsaScript = script.empty() ? 0 : r.UsaScript;
     ex.Save();
-    if (reported_failures() != failuresBefore) return "The archive refused the record.";
+    if (context->reportedFailures != failuresBefore) return "The archive refused the record.";
     return {};
 }
 

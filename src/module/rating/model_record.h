@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "module/shell/module_context.h"
+
 namespace lamiere::module {
 
 class CScambiatoreLamiere;
@@ -32,6 +34,6 @@ std::string check_model_record(const ModelRecord& r);
 /// go into the exchanger (with UsaScript 0 when the macro file name is blank, whatever was asked),
 /// the geometry is loaded for the model's typology and the row is written. Returns "" when the
 /// row was written, else the reason; on a refusal nothing is written and `ex` is left as it was.
-std::string SalvaRecordModello(CScambiatoreLamiere& ex, const ModelRecord& r);
+std::string SalvaRecordModello(const ModuleContextPtr& context, CScambiatoreLamiere& ex, const ModelRecord& r);
 
 }  // namespace lamiere::module

@@ -30,14 +30,14 @@ protected:
     /// A presenter whose messages and questions are recorded; questions get `answer`.
     std::unique_ptr<ScambiatorePresenter> open(bool stayOnStandard) {
         module::EditorServices s;
-        s.text = module::LangText;
+        s.text = [this](int n) { return module::LangText(*module->ctx(), n); };
         s.message = [this](const std::string& m) { messages.push_back(m); };
         s.askYesNo = [this](const std::string& title, const std::string&) {
             questions.push_back(title);
             return answer;
         };
         s.customerMode = customerMode;
-        auto p = std::make_unique<ScambiatorePresenter>(s);
+        auto p = std::make_unique<ScambiatorePresenter>(module->ctx(), s);
         p->setStayOnStandard(stayOnStandard);
         p->Form_Load();
         return p;
@@ -45,7 +45,7 @@ protected:
 
     /// A series of its own in the CUSTOMER archive, with the models named.
     int customerSeries(const std::vector<std::string>& models, int typology = 1) {
-        module::CGlobale g;
+        module::CGlobale g(module->ctx());
         g.SetArchivio(1);
         const int maker = g.AddCostr("Test maker");
         const int series = g.addSerie("TS", maker, typology);
@@ -114,7 +114,7 @@ TEST_P(Editor, TheCascadeLoadsWhatLiesBelowEachSelection) {
     // Every model listed belongs to the selected series and typology; the page shows the first.
     const int typology = p->typologies().currentId();
     const int series = p->series().currentId();
-    module::CGlobale g;
+    module::CGlobale g(module->ctx());
     g.SetArchivio(0);
     auto expected = g.ListaModelliScambiatori(series, typology);
     ASSERT_EQ(p->models().items.size(), expected->Count());
@@ -157,7 +157,7 @@ TEST_P(Editor, SaveIsEnabledOnlyWhereModelsAre) {
         bool salva;
     };
     const std::vector<Case> cases = {{"None", {}, false}, {"One", {"O-10"}, true}, {"Two", {"T-10", "T-20"}, true}};
-    module::CGlobale g;
+    module::CGlobale g(module->ctx());
     g.SetArchivio(1);
     for (const Case& c : cases) {
         const int series = g.addSerie(c.maker + " series", g.AddCostr(c.maker), 1);
@@ -242,7 +242,7 @@ TEST_P(Editor, SavingWritesTheModelPageIntoTheModelsArchive) {
     EXPECT_TRUE(p->geometries().items.empty());
     EXPECT_FALSE(p->SalvaModello());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], module::LangText(176));
+    EXPECT_EQ(messages[0], module::LangText(*module->ctx(), 176));
     messages.clear();
 
     // On the STANDARD archive: a delivered single-phase model, changed and saved.
@@ -266,7 +266,7 @@ TEST_P(Editor, SavingWritesTheModelPageIntoTheModelsArchive) {
     // The STANDARD archive asks first; No writes nothing.
     answer = false;
     EXPECT_FALSE(p->SalvaModello());
-    EXPECT_EQ(questions, (std::vector<std::string>{module::LangText(180)}));
+    EXPECT_EQ(questions, (std::vector<std::string>{module::LangText(*module->ctx(), 180)}));
     EXPECT_NE(row(0, standardModel).plates, 30);
     answer = true;
     ASSERT_TRUE(p->SalvaModello());
@@ -317,7 +317,7 @@ TEST_P(Editor, ArchiveConfirmationFollowsTheArchiveKind) {
         EXPECT_TRUE(p->SalvaModello()) << (messages.empty() ? "" : messages.back());
         EXPECT_EQ(questions.size(), mode == 2 ? 1u : 0u);
         if (mode == 2 && !questions.empty()) {
-            EXPECT_EQ(questions[0], module::LangText(184));
+            EXPECT_EQ(questions[0], module::LangText(*module->ctx(), 184));
         }
     }
 }
@@ -356,7 +356,7 @@ TEST_P(Editor, EditLoadsTheGivenModelWithItsCascade) {
     // A condenser of the delivered archive, opened directly: typology, manufacturer and series
     // are those of the model.
     auto p = open(true);
-    module::CGlobale g;
+    module::CGlobale g(module->ctx());
     g.SetArchivio(0);
     const int condenser = 3;
     int found = -1, foundSeries = -1, foundMaker = -1;
@@ -388,8 +388,8 @@ TEST_P(Editor, EditLoadsTheGivenModelWithItsCascade) {
 
 TEST_P(Editor, CaptionsFollowTheHostLanguage) {
     module::EditorServices s;
-    s.text = module::LangText;
-    ScambiatorePresenter p(s);
+    s.text = [this](int n) { return module::LangText(*module->ctx(), n); };
+    ScambiatorePresenter p(module->ctx(), s);
     p.setStayOnStandard(true);
     p.Form_Load();
     EXPECT_EQ(p.caption(102), "Archive");
@@ -410,12 +410,12 @@ TEST_P(Editor, NumberFieldsGoToTheHostsFixerWhenItHasOne) {
     s.createFixer = [this] {
         return std::dynamic_pointer_cast<INumberFieldFixer>(module->core->CreateObject(kNumberFixerProgId));
     };
-    ScambiatorePresenter with(s);
+    ScambiatorePresenter with(module->ctx(), s);
     with.Form_Load();
     ASSERT_TRUE(with.fixer());
     // A host without one still opens the window.
     module->core->withhold(kNumberFixerProgId);
-    ScambiatorePresenter without(s);
+    ScambiatorePresenter without(module->ctx(), s);
     without.Form_Load();
     EXPECT_FALSE(without.fixer());
     without.Form_Unload();

@@ -47,11 +47,11 @@ protected:
     /// The window as the module opens it, its questions answered Yes and its messages recorded.
     void open(bool stayOnStandard) {
         module::EditorServices s;
-        s.text = module::LangText;
+        s.text = [this](int n) { return module::LangText(*module->ctx(), n); };
         s.createFixer = [this] {
             return std::dynamic_pointer_cast<INumberFieldFixer>(module->core->CreateObject(kNumberFixerProgId));
         };
-        presenter = std::make_unique<ScambiatorePresenter>(s);
+        presenter = std::make_unique<ScambiatorePresenter>(module->ctx(), s);
         presenter->setStayOnStandard(stayOnStandard);
         window = std::make_unique<FrmScambiatore>(*presenter);
         presenter->services().message = [this](const std::string& m) { messages.push_back(m); };
@@ -115,7 +115,7 @@ TEST_P(Window, TheCascadeThroughTheWidgets) {
 
     clickButton("SmartUI3_0");
     EXPECT_TRUE(child<QAction>("COPYCUSTOM")->isEnabled());
-    module::CGlobale g;
+    module::CGlobale g(module->ctx());
     g.SetArchivio(0);
     const auto makerList = g.ListaCostruttori();
     ASSERT_EQ(makers->count(), static_cast<int>(makerList->Count()));
