@@ -322,6 +322,29 @@ TEST_P(Editor, ArchiveConfirmationFollowsTheArchiveKind) {
     }
 }
 
+TEST_P(Editor, CopyToCustomerShowsTheCopyWhereItNowLives) {
+    auto p = open(true);
+    p->TipologieScamb_Click(indexOf(p->typologies(), "Condenser"));
+    ASSERT_GT(p->models().items.size(), 1u);
+    p->ModelliList_Click(1);
+    const std::string maker = p->manufacturers().currentName(), series = p->series().currentName(),
+                      model = p->models().currentName();
+    const std::string uid = p->exchanger().GUID();
+    p->menu_Click("COPYCUSTOM");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(p->archive(), ScambiatorePresenter::kCustomer);
+    EXPECT_EQ(p->typologies().currentName(), "Condenser");
+    EXPECT_EQ(p->manufacturers().currentName(), maker);
+    EXPECT_EQ(p->series().currentName(), series);
+    EXPECT_EQ(p->models().currentName(), model);
+    EXPECT_EQ(p->exchanger().IdDatabase(), 1);
+    auto rs = archives->openCustomer()->open("SELECT COUNT(*) FROM Tbl_Lamiere WHERE OriginalGUID = ?", {uid},
+                                             CursorType::Static);
+    EXPECT_EQ(rs->field(0).toInt(), 1);
+    // On the CUSTOMER archive there is nothing to copy to it.
+    EXPECT_FALSE(p->menuEnabled("COPYCUSTOM"));
+}
+
 TEST_P(Editor, TheRecordIsCheckedBeforeAnythingIsWritten) {
     auto p = open(true);
     const int model = p->models().currentId();

@@ -10,14 +10,18 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMainWindow>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "module/archive/CGlobale.h"
 #include "module/editor/qt/frm_scambiatore.h"
+#include "module/editor/editor_window.h"
 #include "module/editor/scambiatore_presenter.h"
+#include "module/entry/cinit.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/shell/languages.h"
@@ -234,6 +238,37 @@ TEST_P(Window, TheTestPanelShowsOnAskingAndTheEditEntryHidesTheMenu) {
     window->close();
     EXPECT_FALSE(window->isOpen());
     EXPECT_EQ(presenter->fixer()->Count(), 0u);  // unloading lets go of the number fields
+}
+
+TEST_P(Window, TheEditEntryOpensOnAModelAndReturnsWhenTheUserClosesIt) {
+    // The module's entry object, as a host calls it: the window library is loaded beside the
+    // module and shows the model, modal, without the menu and the archive selector.
+    module::CGlobale g(module->ctx());
+    g.SetArchivio(0);
+    struct Seen {
+        bool open = false, menu = true, selector = true;
+        std::string descr;
+    } seen;
+    QTimer::singleShot(300, [&seen] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmScambiatore" && w->isVisible()) {
+                seen.open = true;
+                seen.menu = static_cast<QMainWindow*>(w)->menuBar()->isVisible();
+                seen.selector = w->findChild<QWidget*>("SmartUI3")->isVisible();
+                seen.descr = w->findChild<QLineEdit*>("Descr")->text().toStdString();
+                w->close();
+            }
+    });
+    module->init->Edit(0, 1, 2, 21, 3);
+    EXPECT_TRUE(seen.open);
+    EXPECT_FALSE(seen.menu);
+    EXPECT_FALSE(seen.selector);
+    module::CScambiatoreLamiere model21(module->ctx());
+    model21.LoadScambiatoreLamiere(0, 1, 2, 21);
+    EXPECT_EQ(seen.descr, model21.Description());
+    ASSERT_NE(module->init->editorWindow(), nullptr);
+    EXPECT_FALSE(module->init->editorWindow()->isOpen());
+    EXPECT_TRUE(module->box.messages.empty()) << module->box.messages.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Window, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
