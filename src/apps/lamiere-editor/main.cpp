@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,11 +60,13 @@ QWidget* editor_window() {
     return nullptr;
 }
 
-// Grabs the editor window into a PNG once it is drawn, then closes it; `ok` tells how it went.
-void screenshot_when_shown(const std::string& file, bool& ok) {
-    QTimer::singleShot(200, [file, &ok] {
+// Grabs the editor window into a PNG once it is drawn, on a page of the model, then closes it;
+// `ok` tells how it went.
+void screenshot_when_shown(const std::string& file, int page, bool& ok) {
+    QTimer::singleShot(200, [file, page, &ok] {
         QWidget* w = editor_window();
         if (w) {
+            if (auto* tabs = w->findChild<QTabWidget*>("C1Tab1")) tabs->setCurrentIndex(page);
             if (w->width() < 1180 || w->height() < 740) w->resize(std::max(w->width(), 1180), std::max(w->height(), 740));
             QApplication::processEvents();
             ok = w->grab().save(QString::fromStdString(file), "PNG");
@@ -79,7 +82,7 @@ void screenshot_when_shown(const std::string& file, bool& ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir, archive = "standard", language = "en", screenshot;
+    std::string dataDir, archive = "standard", language = "en", screenshot, page = "model";
     int model = -1;
     CLI::App cli{"The Lamiere archive editor: browse the catalogue and edit a model's record"};
     cli.add_option("--data", dataDir, "Data directory (default: $LAMIERE_DATA, else ~/.local/share/lamiere)");
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
     cli.add_option("--model", model, "Open on this model (IDEvPlate) of the archive");
     cli.add_option("--language", language, "en (default) or it")->check(CLI::IsMember({"en", "it"}));
     cli.add_option("--screenshot", screenshot, "Render the window offscreen to this PNG file and exit");
+    cli.add_option("--page", page, "The model's page the screenshot shows: model (default), factors or geometry")
+        ->check(CLI::IsMember({"model", "factors", "geometry"}));
     cli.footer("\nExample:\n  lamiere-editor --model 21 --language it");
     try {
         cli.parse(argc, argv);
@@ -118,7 +123,8 @@ int main(int argc, char** argv) {
     host.factory()->CoreSetLanguage(language == "it" ? 1 : 0);
 
     bool shot = false;
-    if (!screenshot.empty()) screenshot_when_shown(screenshot, shot);
+    if (!screenshot.empty())
+        screenshot_when_shown(screenshot, page == "factors" ? 1 : page == "geometry" ? 2 : 0, shot);
     auto properties = std::make_shared<PropertySet>();
     if (model >= 0) {
         const int database = archive == "customer" ? 1 : 0;

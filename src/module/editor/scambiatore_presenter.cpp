@@ -441,6 +441,19 @@ void ScambiatorePresenter::OroCombo1_Click(int index) {
     changed();
 }
 
+std::string ScambiatorePresenter::factorRefrigerant() const {
+    const std::int32_t typology = exchanger_->IdTipo();
+    return exchanger_->IdScambiatore() >= 0 && (typology == 3 || typology == 4) ? "R410A" : "";
+}
+
+int ScambiatorePresenter::usaPol() const {
+    return exchanger_->IdScambiatore() >= 0 ? exchanger_->UsaPol(factorOption_ == 1 ? 2 : 1) : 0;
+}
+
+bool ScambiatorePresenter::giaTarato() const {
+    return exchanger_->IdScambiatore() >= 0 && exchanger_->GiaTarato(factorOption_ == 1 ? 2 : 1);
+}
+
 void ScambiatorePresenter::TipoCoef_Click(int option) {
     factorOption_ = option == 1 ? 1 : 0;
     // Only the factor fields change; what the user typed on the model page stays.

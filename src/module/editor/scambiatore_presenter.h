@@ -119,6 +119,11 @@ public:
     /// The factor set shown on the factor page: 0 counter-current (set 1), 1 co-current (set 2).
     void TipoCoef_Click(int option);
     int factorOption() const { return factorOption_; }
+    /// The refrigerant whose factor set the factor page shows ("" for a single-phase model).
+    std::string factorRefrigerant() const;
+    /// "Usa polinomiale" (0, 1 or 2) and "Già Tarato" of the shown factor set.
+    int usaPol() const;
+    bool giaTarato() const;
     void PulisciDettagliScambiatore();
     /// Saves the model record; false (with a message, or after the user said No) when nothing was written.
     bool SalvaModello();

@@ -387,6 +387,9 @@ QWidget* FrmScambiatore::buildFactorPage() {
     options->addWidget(counterCurrent_);
     options->addWidget(coCurrent_);
     options->addStretch(1);
+    refrigerant_ = new QLabel;
+    refrigerant_->setObjectName("FactorRefrigerant");
+    options->addWidget(refrigerant_);
     outer->addLayout(options);
 
     auto* g = new QGridLayout;
@@ -423,11 +426,11 @@ QWidget* FrmScambiatore::buildFactorPage() {
     g->setColumnStretch(5, 1);
     outer->addLayout(g);
     auto* checks = new QHBoxLayout;
-    auto* pol = new QCheckBox;
+    auto* pol = usaPol_ = new QCheckBox;
     pol->setObjectName("XPCheckBox201");
     pol->setTristate(true);
     pol->setEnabled(false);
-    auto* tarato = new QCheckBox;
+    auto* tarato = tarato_ = new QCheckBox;
     tarato->setObjectName("Tarato");
     tarato->setEnabled(false);
     buttonCaptions_[pol] = 134;
@@ -664,6 +667,9 @@ void FrmScambiatore::refreshRecord() {
     }
     comboPlus5_->setCurrentIndex(p_.macroUse());
     (p_.factorOption() == 1 ? coCurrent_ : counterCurrent_)->setChecked(true);
+    usaPol_->setCheckState(p_.usaPol() == 2 ? Qt::Checked : p_.usaPol() == 1 ? Qt::PartiallyChecked : Qt::Unchecked);
+    tarato_->setChecked(p_.giaTarato());
+    refrigerant_->setText(q(p_.factorRefrigerant()));
     if (tabs_->currentIndex() != p_.page()) tabs_->setCurrentIndex(p_.page());
     save_->setEnabled(p_.menuEnabled("SALVA"));
     formTaratura_->setVisible(p_.formTaraturaVisible());

@@ -101,6 +101,9 @@ private:
     QPushButton* save_ = nullptr;
     QRadioButton* counterCurrent_ = nullptr;
     QRadioButton* coCurrent_ = nullptr;
+    QCheckBox* usaPol_ = nullptr;
+    QCheckBox* tarato_ = nullptr;
+    QLabel* refrigerant_ = nullptr;
     QGroupBox* formTaratura_ = nullptr;
     QLabel* taraturaText_ = nullptr;
     QLabel* status_ = nullptr;
