@@ -514,7 +514,7 @@ bool ScambiatorePresenter::SalvaModello() {
     bool asked = false;
     if (ConfermaModificaArchivio(asked)) return false;
 
-    ModelRecord r;
+    ModelFields r;
     auto whole = [this](int entry) {
         return static_cast<std::int32_t>(std::lround(TextToDouble(fieldText(entry))));
     };

@@ -147,7 +147,7 @@ void CScambiatoreLamiere::defineOperations() {
     // secondary, IdGeometriaLamiera, minimum and maximum flow in m³/h, FileScript, UsaScript);
     // "" when the row was written, else why not.
     defineMethod("SalvaRecordModello", [this](Args& a) {
-        ModelRecord r;
+        ModelFields r;
         r.Description = a.at(0).toString();
         r.PlateNumber = a.at(1).toInt();
         r.PassaggiPrimario = a.at(2).toInt();

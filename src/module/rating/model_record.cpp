@@ -30,8 +30,8 @@ std::string geometry_kind(std::int32_t typology) {
 }
 }  // namespace
 
-ModelRecord model_record(const CScambiatoreLamiere& ex) {
-    ModelRecord r;
+ModelFields model_fields(const CScambiatoreLamiere& ex) {
+    ModelFields r;
     r.Description = ex.Description();
     r.PlateNumber = ex.PlateNumber();
     r.PassaggiPrimario = ex.NumberOfPassages(1);
@@ -44,7 +44,7 @@ ModelRecord model_record(const CScambiatoreLamiere& ex) {
     return r;
 }
 
-std::string check_model_record(const ModelRecord& r) {
+std::string check_model_fields(const ModelFields& r) {
     try {
         check_catalogue_name(r.Description, "model");
     } catch (const std::invalid_argument& e) {
@@ -61,9 +61,9 @@ std::string check_model_record(const ModelRecord& r) {
     return {};
 }
 
-std::string SalvaRecordModello(const ModuleContextPtr& context, CScambiatoreLamiere& ex, const ModelRecord& r) {
+std::string SalvaRecordModello(const ModuleContextPtr& context, CScambiatoreLamiere& ex, const ModelFields& r) {
     if (ex.IdScambiatore() < 0) return "No model is loaded.";
-    if (std::string why = check_model_record(r); !why.empty()) return why;
+    if (std::string why = check_model_fields(r); !why.empty()) return why;
     const std::size_t failuresBefore = context->reportedFailures;
 
     // The model's own archive becomes current: the row is written where it was read.

@@ -11,7 +11,7 @@ namespace lamiere::module {
 class CScambiatoreLamiere;
 
 /// The editable fields of a model's row of Tbl_Lamiere.
-struct ModelRecord {
+struct ModelFields {
     std::string Description;            ///< model name
     std::int32_t PlateNumber = 0;       ///< number of plates [-]
     std::int32_t PassaggiPrimario = 1;  ///< passes on the primary side [-]
@@ -24,16 +24,16 @@ struct ModelRecord {
 };
 
 /// The record of the model loaded in `ex`.
-ModelRecord model_record(const CScambiatoreLamiere& ex);
+ModelFields model_fields(const CScambiatoreLamiere& ex);
 
 /// Why the record cannot be stored ("" when it can): a blank or over-long name, no plates, a
 /// pass count below 1, a negative or inverted flow range, a macro use outside 0..2.
-std::string check_model_record(const ModelRecord& r);
+std::string check_model_fields(const ModelFields& r);
 
 /// Stores the record of the model loaded in `ex` into the archive the model came from: the fields
 /// go into the exchanger (with UsaScript 0 when the macro file name is blank, whatever was asked),
 /// the geometry is loaded for the model's typology and the row is written. Returns "" when the
 /// row was written, else the reason; on a refusal nothing is written and `ex` is left as it was.
-std::string SalvaRecordModello(const ModuleContextPtr& context, CScambiatoreLamiere& ex, const ModelRecord& r);
+std::string SalvaRecordModello(const ModuleContextPtr& context, CScambiatoreLamiere& ex, const ModelFields& r);
 
 }  // namespace lamiere::module
