@@ -591,6 +591,13 @@ void FrmScambiatore::refreshButtonBar(QWidget* bar, QButtonGroup* group,
             group->addButton(b, static_cast<int>(i));
             grid->addWidget(b, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
         }
+        // Buttons made now still take the keyboard in the order the window shows them.
+        QWidget* previous = archiveGroup_->button(1);
+        for (auto* b : group->buttons()) {
+            QWidget::setTabOrder(previous, b);
+            previous = b;
+        }
+        QWidget::setTabOrder(previous, costruttori_);
     }
     if (checked >= 0 && group->button(checked)) group->button(checked)->setChecked(true);
 }

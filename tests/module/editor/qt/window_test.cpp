@@ -1,6 +1,8 @@
 // frmScambiatore through its real widgets, offscreen, on both engines: found by object name,
 // clicked and typed into as a user does; the cascade, the menu's enabling, the model save, the
 // header-area clamp, the number-field fixer and captions that follow the host language.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -269,6 +271,26 @@ TEST_P(Window, TheEditEntryOpensOnAModelAndReturnsWhenTheUserClosesIt) {
     ASSERT_NE(module->init->editorWindow(), nullptr);
     EXPECT_FALSE(module->init->editorWindow()->isOpen());
     EXPECT_TRUE(module->box.messages.empty()) << module->box.messages.front();
+}
+
+TEST_P(Window, TheKeyboardWalksTheWindowInTheOrderItShows) {
+    open(true);
+    // From the archive selector (its chosen archive; the arrow keys pick the other), Tab goes down
+    // the catalogue, then through the model page.
+    const std::vector<std::string> expected = {"SmartUI3_0", "TipologieScamb_1", "Costruttori",
+                                               "SerieScamb", "ModelliList", "Descr", "GeomList", "DatiOutput_0",
+                                               "DatiOutput_1", "DatiOutput_2", "DatiOutput_43", "DatiOutput_42",
+                                               "OroText1_8", "ComboPlus5", "XPButton207"};
+    std::vector<std::string> seen;
+    QWidget* w = child<QWidget>("SmartUI3_0");
+    for (int steps = 0; w && steps < 400 && seen.size() < 40; ++steps, w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty()) continue;
+        const std::string name = w->objectName().toStdString();
+        if (std::find(expected.begin(), expected.end(), name) != expected.end() &&
+            std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Window, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
