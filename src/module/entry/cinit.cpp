@@ -384,6 +384,7 @@ Variant CInit::DoAction(const std::string&, const ObjectPtr& pbProperties) {
             read("idTipologia", typology);
         }
         AT;
+        m_ctx->editMode = false;
         IEditorWindow& window = editor(false);
         AT;
         window.load();
@@ -405,6 +406,7 @@ Variant CInit::Edit(std::int32_t Archivio, std::int32_t, std::int32_t IdSerie, s
         AT;
         globale().SetArchivio(Archivio);
         AT;
+        m_ctx->editMode = true;
         window = &editor(true);
         AT;
         // The window stays on the selection it was opened for.
