@@ -14,6 +14,10 @@
 #include "hostapi/number_fixer.h"
 #include "module/shell/module_context.h"
 
+/// What the window library (liblamiere_editor.so) calls in the module, which otherwise exports only
+/// its entry point.
+#define LAMIERE_EDITOR_API __attribute__((visibility("default")))
+
 namespace lamiere::module {
 
 class CGlobale;
@@ -41,7 +45,7 @@ struct EditorItem {
 };
 
 /// A list with its current entry (-1: none).
-struct EditorList {
+struct LAMIERE_EDITOR_API EditorList {
     std::vector<EditorItem> items;
     int index = -1;
     /// Id of the current entry, or `none`.
@@ -53,7 +57,7 @@ struct EditorList {
     }
 };
 
-class ScambiatorePresenter {
+class LAMIERE_EDITOR_API ScambiatorePresenter {
 public:
     /// Archive keys of the archive selector.
     static constexpr int kStandard = 0, kCustomer = 1;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -39,7 +40,6 @@
 #include "module/editor/scambiatore_presenter.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
-#include "module/util/number_text.h"
 
 namespace lamiere::module {
 
@@ -713,7 +713,8 @@ void FrmScambiatore::refreshMenu() {
 void FrmScambiatore::refreshGeometry() {
     // The geometry page: the geometry of the window, in the units beside its values.
     auto& geo = p_.geometry();
-    auto value = [](double v) { return q(DoubleToText(std::round(v * 1e4) / 1e4)); };
+    // In the user's locale, as the number fields show their numbers.
+    auto value = [](double v) { return QLocale().toString(std::round(v * 1e4) / 1e4, 'g', 10); };
     const bool hasGeometry = p_.geometryPage().index >= 0;
     geometryValues_["230"]->setText(hasGeometry ? value(geo.PlateSurface()->value("m²")) : "");
     geometryValues_["232"]->setText(hasGeometry ? value(geo.PlateLenght()->value("mm")) : "");
