@@ -41,6 +41,11 @@ while IFS=: read -r file _ line; do
   esac
 done < <(grep -rn '#include "' src --include=*.h --include=*.hpp --include=*.cpp)
 
+# Qt belongs to the window views alone: the module proper never loads it.
+while IFS=: read -r file _ line; do
+  case "$file" in src/module/editor/qt/*) ;; *) report "$file -> Qt (${line##*#include })" ;; esac
+done < <(grep -rnE '#include <Q[A-Za-z]' src/module --include=*.h --include=*.hpp --include=*.cpp || true)
+
 if [ "$fail" -ne 0 ]; then
   echo "the include layering is broken" >&2
   exit 1

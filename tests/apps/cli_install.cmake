@@ -11,7 +11,8 @@ endif()
 foreach(f bin/lamiere ${LIBDIR}/lamiere/lamiere ${LIBDIR}/lamiere/liblamiere.so
           ${LIBDIR}/lamiere/Lamiere/xLang_English.lng share/lamiere/compressors/compressors.csv
           share/lamiere/fluids/R134a.json share/lamiere/fluids/LICENSE share/lamiere/lang/xLang_Italian.lng
-          share/man/man1/lamiere.1 share/bash-completion/completions/lamiere)
+          share/man/man1/lamiere.1 share/bash-completion/completions/lamiere
+          bin/lamiere-editor ${LIBDIR}/lamiere/lamiere-editor ${LIBDIR}/lamiere/liblamiere_editor.so)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -46,6 +47,14 @@ endif()
 installed(0 rate --model 54 --refrigerant R410A --t-in 12 --flow 3 --plates 10 --t-cond 45 --compressor CX-S410-18 --compressors 2 --json)
 
 # The manual page and the completion describe the commands of this program.
+# The installed editor finds the module and its windows beside itself.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=LAMIERE_DATA --unset=LAMIERE_EDITOR_LIBRARY
+                        "${prefix}/bin/lamiere-editor" --data "${WORK}/data" --model 21 --screenshot "${WORK}/editor.png"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/editor.png")
+  message(FATAL_ERROR "installed lamiere-editor --screenshot: ${rc}\n${out}${err}")
+endif()
+
 file(READ "${prefix}/share/man/man1/lamiere.1" man)
 if(NOT man MATCHES "^\\.TH LAMIERE 1" OR NOT man MATCHES "lamiere rename manufacturer")
   message(FATAL_ERROR "manual page incomplete")

@@ -150,4 +150,31 @@ bool StartedModule::start() {
     return started;
 }
 
+void install_shipped_languages(const ArchivePair& archives) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(LAMIERE_TEST_DATA) / "../../data/lang";
+    if (archives.engine() == EngineKind::SQLite) {
+        const fs::path moduleDir = fs::path(archives.dataPath()) / "bin/Lamiere";
+        fs::create_directories(moduleDir);
+        for (const auto& f : fs::directory_iterator(shipped))
+            fs::copy_file(f.path(), moduleDir / f.path().filename(), fs::copy_options::overwrite_existing);
+        return;
+    }
+    auto standard = archives.openStandard();
+    standard->execute("CREATE TABLE Languages (Language VARCHAR(64), StringId INTEGER, StringText VARCHAR(1000))");
+    for (const auto& f : fs::directory_iterator(shipped)) {
+        std::ifstream in(f.path());
+        std::string language;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const auto eq = line.find(" = ");
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq), text = line.substr(eq + 3);
+            if (key == "language") language = text;
+            else standard->execute("INSERT INTO Languages (Language, StringId, StringText) VALUES (?, ?, ?)",
+                                   {Variant(language), Variant(std::stoi(key)), Variant(text)});
+        }
+    }
+}
+
 }  // namespace lamiere::test

@@ -72,6 +72,11 @@ private:
     host::ArchiveSettings standard_, customer_;
 };
 
+/// Makes the delivered language texts (data/lang) the module's own texts for archives of that
+/// pair: files in the module directory for file archives, a "Languages" table of the STANDARD
+/// archive for server archives. Call before the module starts.
+void install_shipped_languages(const ArchivePair& archives);
+
 /// Reads a fixture of tests/data as statements.
 std::vector<std::string> fixture_statements(const std::string& name);
 

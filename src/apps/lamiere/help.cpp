@@ -38,6 +38,9 @@ const std::map<std::string, std::string>& examples() {
         {"rename-series", "lamiere rename-series --model 1001 --pattern \"AY-[PLT_NUM]\" --yes"},
         {"copy-series", "lamiere copy-series --model 21 --archive standard --typology 4 --yes"},
         {"copy-model", "lamiere copy-model --model 21 --archive standard --typology 4 --yes"},
+        {"model", "lamiere model set 1001 --plates 30 --geometry 3"},
+        {"model show", "lamiere model show 21 --json"},
+        {"model set", "lamiere model set 1001 --plates 30 --geometry 3 --flow-min 0.5 --flow-max 12"},
         {"rate", "lamiere rate --model 21 --refrigerant R410A --t-in 30 --t-out 35 --t-cond 40"},
         {"geometry", "lamiere geometry 3 --refrigerant R410A --plates 40"},
         {"calibrate", "lamiere calibrate --model 21 --archive standard --refrigerant R410A --t-in 30 --t-out 35 "

@@ -4,6 +4,7 @@
 
 #include "host/core/calculation_functions.h"
 #include "host/core/core_utilities.h"
+#include "host/core/number_fixer.h"
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
 #include "host/lang/language_component.h"
@@ -79,6 +80,7 @@ void register_standard_components(HostCore& core) {
     // Macro errors reach the user through the core's message service.
     core.registerProgId("DUDERED.CScriptingSys", [&core] { return std::make_shared<ScriptingSystem>(core.MessageBox()); });
     core.registerProgId(kLanguageComponentProgId, [] { return std::make_shared<LanguageComponent>(); });
+    core.registerProgId(kNumberFixerProgId, [] { return std::make_shared<NumberFieldFixer>(); });
 }
 
 // ---------------------------------------------------------------------------------------------

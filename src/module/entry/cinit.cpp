@@ -5,6 +5,9 @@
 #include "module/shell/write_transaction.h"
 
 #include "module/archive/CGlobale.h"
+#include "module/editor/editor_window.h"
+#include "module/editor/scambiatore_presenter.h"
+#include "module/rating/CScambiatoreLamiere.h"
 
 #include "module/shell/core_interface.h"
 #include "module/shell/error_trap.h"
@@ -53,9 +56,28 @@ CInit::CInit() {
     defineMethod("AggiungiModello", [this](Args& a) {
         return Variant(AggiungiModello(a.at(0).toString(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()));
     });
+    defineMethod("DoAction", [this](Args& a) {
+        return DoAction(a.size() > 0 ? a[0].toString() : std::string(), a.size() > 1 ? a[1].toObject() : nullptr);
+    });
+    defineMethod("Edit", [this](Args& a) {
+        return Edit(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt(), a.at(4).toInt());
+    });
+    // Cancel comes by reference: its new value goes back in the first argument.
+    defineMethod("GUI_Unload", [this](Args& a) {
+        std::int16_t cancel = static_cast<std::int16_t>(a.at(0).toInt());
+        GUI_Unload(cancel, static_cast<std::int16_t>(a.at(1).toInt()));
+        a[0] = Variant(static_cast<std::int32_t>(cancel));
+        return Variant();
+    });
+    defineMethod("AlberoDiVisualizzazione",
+                 [this](Args& a) { return Variant(AlberoDiVisualizzazione(a.empty() ? 0 : a[0].toInt())); });
 }
 
-CInit::~CInit() = default;
+CInit::~CInit() {
+    // The window goes before the presenter it draws.
+    m_Window.reset();
+    m_Presenter.reset();
+}
 
 void CInit::prepareConnectionInfo(const ConnectionInfoPtr& info, const std::string& fileName,
                                   const std::string& databaseName, const std::string& dataPath) {
@@ -314,6 +336,116 @@ std::int32_t CInit::AggiungiModello(const std::string& newName, std::int32_t Arc
         globale().SetArchivio(Archivio);
         AT;
         result = globale().addModel(newName, IdSerie, Tipologia);
+    } catch (...) {
+        trap.report();
+    }
+    return result;
+}
+
+IEditorWindow& CInit::editor(bool stayOnStandard) {
+    if (!m_Presenter) {
+        EditorServices services;
+        if (auto info = m_ctx->cnInfoCustomer) services.customerMode = info->Mode();
+        if (auto core = m_ctx->core)
+            services.createFixer = [core] {
+                return std::dynamic_pointer_cast<INumberFieldFixer>(core->CreateObject(kNumberFixerProgId));
+            };
+        // Texts and messages: the module's own.
+        m_Presenter = std::make_unique<ScambiatorePresenter>(m_ctx, std::move(services));
+    }
+    m_Presenter->setStayOnStandard(stayOnStandard);
+    if (!m_Window) m_Window = open_editor_window(*m_Presenter);
+    return *m_Window;
+}
+
+Variant CInit::DoAction(const std::string&, const ObjectPtr& pbProperties) {
+    ErrorTrap trap(*m_ctx, "CInit.DoAction");
+    try {
+        AT;
+        int top = 0, width = 0, height = 0, left = 0, model = 0, archive = 0, series = 0, typology = 0;
+        if (pbProperties) {
+            // A property set without one of the keys leaves it 0.
+            auto read = [&](const char* key, int& target) {
+                try {
+                    target = pbProperties->get("Item", {Variant(key)}).toInt();
+                } catch (...) {
+                    target = 0;
+                }
+            };
+            read("Top", top);
+            read("Width", width);
+            read("Height", height);
+            read("Left", left);
+            // A host may name a model to start from ("IdModel", with its "Archivio", "IdSerie"
+            // and "idTipologia"); the window still browses the whole catalogue.
+            read("IdModel", model);
+            read("Archivio", archive);
+            read("IdSerie", series);
+            read("idTipologia", typology);
+        }
+        AT;
+        m_ctx->editMode = false;
+        IEditorWindow& window = editor(false);
+        AT;
+        window.load();
+        AT;
+        if (model > 0) m_Presenter->caricaLamiera(series, model, typology, archive);
+        AT;
+        window.showModeless(left, top, width, height);
+    } catch (...) {
+        trap.report();
+    }
+    return Variant();
+}
+
+Variant CInit::Edit(std::int32_t Archivio, std::int32_t, std::int32_t IdSerie, std::int32_t IdModel,
+                    std::int32_t idTipologia) {
+    ErrorTrap trap(*m_ctx, "CInit.Edit");
+    IEditorWindow* window = nullptr;
+    try {
+        AT;
+        globale().SetArchivio(Archivio);
+        AT;
+        m_ctx->editMode = true;
+        window = &editor(true);
+        AT;
+        // The window stays on the selection it was opened for.
+        window->setMenuVisible(false);
+        AT;
+        window->load();
+        AT;
+        m_Presenter->caricaLamiera(IdSerie, IdModel, idTipologia, Archivio);
+        AT;
+        window->showModal();
+    } catch (...) {
+        trap.report();
+    }
+    if (window) window->setMenuVisible(true);
+    return Variant();
+}
+
+void CInit::GUI_Unload(std::int16_t& Cancel, std::int16_t UnloadMode) {
+    ErrorTrap trap(*m_ctx, "CInit.GUI_Unload");
+    try {
+        AT;
+        if (UnloadMode == 0) {
+            if (m_Window && m_Window->isOpen()) Cancel = -1;
+            return;
+        }
+        AT;
+        if (m_Window) m_Window->close();
+    } catch (...) {
+        trap.report();
+    }
+}
+
+std::string CInit::AlberoDiVisualizzazione(std::int32_t idTipologia) {
+    ErrorTrap trap(*m_ctx, "CInit.AlberoDiVisualizzazione");
+    std::string result;
+    try {
+        AT;
+        CScambiatoreLamiere exchanger(m_ctx);
+        result = exchanger.Albero(idTipologia);
     } catch (...) {
         trap.report();
     }

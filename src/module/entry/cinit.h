@@ -10,6 +10,8 @@
 namespace lamiere::module {
 
 class CGlobale;
+class ScambiatorePresenter;
+class IEditorWindow;
 
 /// Connection-string texts of the two archive kinds.
 std::string FileConnectionString(const std::string& directory, const std::string& databaseName,
@@ -42,6 +44,22 @@ public:
     std::int32_t AggiungiModello(const std::string& newName, std::int32_t Archivio, std::int32_t IdSerie,
                                  std::int32_t Tipologia);
 
+    /// Opens the archive editor window on the catalogue (modeless). `pbProperties` may give its
+    /// "Top", "Left", "Width" and "Height"; 0 or missing centres it at its own size. It may name a
+    /// model to show first ("IdModel", "Archivio", "IdSerie", "idTipologia"). Always empty.
+    Variant DoAction(const std::string& commandName, const ObjectPtr& pbProperties);
+    /// Opens the archive editor on a model of archive `Archivio` and returns when the user closes
+    /// it; the window stays on that selection (no menu, no archive selector). Always empty.
+    Variant Edit(std::int32_t Archivio, std::int32_t IdCostr, std::int32_t IdSerie, std::int32_t IdModel,
+                 std::int32_t idTipologia);
+    /// UnloadMode 0: asks whether the module may close; `Cancel` becomes -1 while one of its windows
+    /// is open. Any other mode closes the windows.
+    void GUI_Unload(std::int16_t& Cancel, std::int16_t UnloadMode);
+    /// The catalogue tree document of a typology (0: every typology).
+    std::string AlberoDiVisualizzazione(std::int32_t idTipologia = 0);
+    /// The editor window, when one was made (tests look at it).
+    IEditorWindow* editorWindow() const { return m_Window.get(); }
+
     // Start-up checks of the archives (identifiers, tables and columns, factor flags).
     bool CheckGuid();
     bool CheckTables();
@@ -60,6 +78,10 @@ private:
     /// The catalogue object of the commands, made on first use.
     CGlobale& globale();
     std::shared_ptr<CGlobale> m_Globale;
+    /// The archive editor: one window for the module's life, made the first time it opens.
+    IEditorWindow& editor(bool stayOnStandard);
+    std::unique_ptr<ScambiatorePresenter> m_Presenter;
+    std::unique_ptr<IEditorWindow> m_Window;
 
     void prepareConnectionInfo(const ConnectionInfoPtr& info, const std::string& fileName,
                                const std::string& databaseName, const std::string& dataPath);

@@ -3,6 +3,7 @@
 
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
+#include "module/rating/model_record.h"
 
 namespace lamiere::module {
 
@@ -141,6 +142,22 @@ void CScambiatoreLamiere::defineOperations() {
     defineMethod("Save", [this](Args&) {
         Save();
         return Variant();
+    });
+    // The editor's save of the model record: (Description, PlateNumber, passes primary, passes
+    // secondary, IdGeometriaLamiera, minimum and maximum flow in m³/h, FileScript, UsaScript);
+    // "" when the row was written, else why not.
+    defineMethod("SalvaRecordModello", [this](Args& a) {
+        ModelFields r;
+        r.Description = a.at(0).toString();
+        r.PlateNumber = a.at(1).toInt();
+        r.PassaggiPrimario = a.at(2).toInt();
+        r.PassaggiSecondario = a.at(3).toInt();
+        r.IdGeometriaLamiera = a.at(4).toInt();
+        r.PortataMinima_m3h = a.at(5).toDouble();
+        r.PortataMassima_m3h = a.at(6).toDouble();
+        r.FileScript = a.at(7).toString();
+        r.UsaScript = a.at(8).toInt();
+        return Variant(SalvaRecordModello(m_ctx, *this, r));
     });
     defineMethod("SaveFattoriScambiatoreLamiere", [this](Args& a) {
         SaveFattoriScambiatoreLamiere(a.at(0).toInt(), a.at(1).toString(), a.at(2).toInt());

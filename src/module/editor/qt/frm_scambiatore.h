@@ -1,0 +1,122 @@
+#pragma once
+// frmScambiatore in Qt 6 Widgets: a thin view over ScambiatorePresenter. Every control carries the
+// object name the editor's vocabulary gives it (SmartUI3, Costruttori, DatiOutput_43...); the view
+// draws the presenter's state and forwards what the user does, nothing more.
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostapi/number_fixer.h"
+#include "module/editor/editor_window.h"
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+class QWidget;
+
+namespace lamiere::module {
+
+class ScambiatorePresenter;
+
+class FrmScambiatore final : public QMainWindow, public IEditorWindow {
+public:
+    explicit FrmScambiatore(ScambiatorePresenter& presenter);
+    ~FrmScambiatore() override;
+
+    // IEditorWindow
+    std::string name() const override { return "frmScambiatore"; }
+    bool isOpen() const override;
+    void load() override;
+    void showModeless(int left, int top, int width, int height) override;
+    void showModal() override;
+    void setMenuVisible(bool visible) override;
+    void close() override;
+
+    /// Draws the presenter's state.
+    void refresh();
+    /// Takes the captions again when the host switched language (a timer asks every second).
+    void followHostLanguage();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void buildMenu();
+    QWidget* buildBrowser();
+    QWidget* buildModelPage();
+    QWidget* buildFactorPage();
+    QWidget* buildGeometryPage();
+    QLineEdit* numberField(int entry, bool editable = true);
+    QLabel* captionLabel(int number, QWidget* buddy = nullptr);
+    QLabel* unitLabel(const QString& unit);
+    QGroupBox* buildPlateSummary();
+    void refreshCaptions();
+    void refreshCatalogue();
+    void refreshRecord();
+    void refreshMenu();
+    void refreshGeometry();
+    void refreshStatus();
+    void refreshButtonBar(QWidget* bar, QButtonGroup* group, const std::vector<std::pair<int, std::string>>& items,
+                          int checked, const QString& prefix);
+    void unload();
+
+    ScambiatorePresenter& p_;
+    bool loaded_ = false;
+    QTimer* languageTimer_ = nullptr;
+
+    QWidget* smartUI3_ = nullptr;
+    QLabel* archiveLabel_ = nullptr;
+    QButtonGroup* archiveGroup_ = nullptr;
+    QWidget* tipologie_ = nullptr;
+    QButtonGroup* typologyGroup_ = nullptr;
+    QComboBox* costruttori_ = nullptr;
+    QComboBox* serie_ = nullptr;
+    QListWidget* modelliList_ = nullptr;
+    QTabBar* modelli_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QLineEdit* descr_ = nullptr;
+    QComboBox* geomList_ = nullptr;
+    QComboBox* oroCombo1_ = nullptr;
+    QLineEdit* macro_ = nullptr;
+    QComboBox* comboPlus5_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QRadioButton* counterCurrent_ = nullptr;
+    QRadioButton* coCurrent_ = nullptr;
+    QCheckBox* usaPol_ = nullptr;
+    QCheckBox* tarato_ = nullptr;
+    QLabel* refrigerant_ = nullptr;
+    QGroupBox* formTaratura_ = nullptr;
+    QLabel* taraturaText_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::map<int, QLineEdit*> fields_;
+    std::map<QLabel*, int> captions_;
+    std::map<QAbstractButton*, int> buttonCaptions_;
+    std::map<std::string, QLabel*> geometryValues_;
+    std::map<int, QLabel*> summaryValues_;
+    QGroupBox* plateTitle_ = nullptr;
+    std::map<std::string, QAction*> actions_;
+    QMenu* copySerie_ = nullptr;
+    QMenu* copyModel_ = nullptr;
+    std::vector<NumberFieldPtr> fixed_;
+};
+
+}  // namespace lamiere::module
