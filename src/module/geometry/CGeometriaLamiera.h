@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "module/util/exported.h"
 #include "hostapi/host.h"
 #include "module/shell/module_context.h"
 #include "module/geometry/grid.h"
@@ -23,7 +24,7 @@ namespace lamiere::module {
 /// Raises std::out_of_range when n < 1 or the arrays are shorter than n + 1.
 double InterpolaTabella(double x, std::int16_t n, const std::vector<double>& X, const std::vector<double>& Y);
 
-class CGeometriaLamiera : public Dispatch {
+class LAMIERE_MODULE_EXPORT CGeometriaLamiera : public Dispatch {
 public:
     /// Creates the nine owned measures through the context's measure service (value 0 in "m²" / "mm").
     explicit CGeometriaLamiera(ModuleContextPtr context);

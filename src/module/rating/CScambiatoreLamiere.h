@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostapi/fluids.h"
+#include "module/util/exported.h"
 #include "hostapi/host.h"
 #include "module/shell/module_context.h"
 #include "hostapi/mapping.h"
@@ -49,7 +50,7 @@ FactorSet factor_set_from(const std::array<const Variant*, 25>& values);
 /// The factor set of a row of Tbl_FattoriScambiatori.
 FactorSet read_factor_set(const IRecordset& row);
 
-class CScambiatoreLamiere : public Dispatch {
+class LAMIERE_MODULE_EXPORT CScambiatoreLamiere : public Dispatch {
 public:
     explicit CScambiatoreLamiere(ModuleContextPtr context);
     ~CScambiatoreLamiere() override;
