@@ -11,12 +11,20 @@
 #include "host/measures/measure_service.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
-#include "module/shell/module_state.h"
+#include "module/shell/module_context.h"
 
 using namespace lamiere;
 
+namespace {
+// What the records need without a started module: the measure service.
+module::ModuleContextPtr& context() {
+    static module::ModuleContextPtr c = std::make_shared<module::ModuleContext>();
+    return c;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    module::g_Measure = std::make_shared<host::MeasureService>();
+    context()->measure = std::make_shared<host::MeasureService>();
     // The error trap writes its messages to std::cerr without a host: keep the run quiet
     // (libFuzzer's own reports go through C's stderr and stay).
     static std::ofstream quiet("/dev/null");
@@ -31,17 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc.load_buffer(text.data(), text.size())) return 0;
     switch (data[0] % 3) {
         case 0: {
-            auto ex = std::make_shared<module::CScambiatoreLamiere>();
+            auto ex = std::make_shared<module::CScambiatoreLamiere>(context());
             ex->XMLFullLoad(doc.document_element());
             break;
         }
         case 1: {
-            module::CGeometriaLamiera g;
+            module::CGeometriaLamiera g(context());
             g.XMLFullLoad(doc.document_element());
             break;
         }
         default: {
-            module::CGeometriaLamiera g;
+            module::CGeometriaLamiera g(context());
             g.XMLLoad(doc.document_element());
             break;
         }
