@@ -306,25 +306,46 @@ int run_rate(const Options& opt, const RateOptions& r) {
 // "t_in" too). Raises UsageError for a value it cannot take.
 void take_column(RateOptions& r, std::string name, const std::string& value) {
     for (auto& ch : name) ch = ch == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    DutyOptions& d = r.duty;
-    auto number = [&] { return parse_number("--" + name, value); };
-    auto integer = [&] { return parse_integer("--" + name, value); };
-    const std::map<std::string, std::function<void()>> columns = {
-        {"model", [&] { r.model = integer(); }}, {"uid", [&] { r.uid = value; }}, {"archive", [&] { r.archive = value; }},
-        {"from-xml", [&] { r.fromXml = value; }}, {"fluid1", [&] { d.fluid1 = value; }},
-        {"fluid2", [&] { d.fluid2 = value; }}, {"refrigerant", [&] { d.fluid2 = value; }},
-        {"t-in", [&] { d.tIn = number(); }}, {"t-out", [&] { d.tOut = number(); }}, {"flow", [&] { d.flow = number(); }},
-        {"t-in2", [&] { d.tIn2 = number(); }}, {"t-out2", [&] { d.tOut2 = number(); }},
-        {"flow2", [&] { d.flow2 = number(); }}, {"t-cond", [&] { d.tCond = number(); }},
-        {"t-evap", [&] { d.tEvap = number(); }}, {"superheat", [&] { d.superheat = number(); }},
-        {"subcool", [&] { d.subcool = number(); }}, {"fouling", [&] { d.fouling = number(); }},
-        {"co-current", [&] { d.coCurrent = value == "1" || to_lower(value) == "true" || to_lower(value) == "yes"; }},
-        {"compressor", [&] { r.compressor = value; }}, {"compressors", [&] { r.compressors = integer(); }},
-        {"plates", [&] { d.plates = integer(); }},
+    // A cell's value onto its option; the table is made once for every row of every batch.
+    struct Cell {
+        RateOptions& r;
+        const std::string& option;
+        const std::string& value;
+        double number() const { return parse_number("--" + option, value); }
+        int integer() const { return parse_integer("--" + option, value); }
+    };
+    using Take = void (*)(const Cell&);
+    static const std::map<std::string, Take> columns = {
+        {"model", [](const Cell& c) { c.r.model = c.integer(); }},
+        {"uid", [](const Cell& c) { c.r.uid = c.value; }},
+        {"archive", [](const Cell& c) { c.r.archive = c.value; }},
+        {"from-xml", [](const Cell& c) { c.r.fromXml = c.value; }},
+        {"fluid1", [](const Cell& c) { c.r.duty.fluid1 = c.value; }},
+        {"fluid2", [](const Cell& c) { c.r.duty.fluid2 = c.value; }},
+        {"refrigerant", [](const Cell& c) { c.r.duty.fluid2 = c.value; }},
+        {"t-in", [](const Cell& c) { c.r.duty.tIn = c.number(); }},
+        {"t-out", [](const Cell& c) { c.r.duty.tOut = c.number(); }},
+        {"flow", [](const Cell& c) { c.r.duty.flow = c.number(); }},
+        {"t-in2", [](const Cell& c) { c.r.duty.tIn2 = c.number(); }},
+        {"t-out2", [](const Cell& c) { c.r.duty.tOut2 = c.number(); }},
+        {"flow2", [](const Cell& c) { c.r.duty.flow2 = c.number(); }},
+        {"t-cond", [](const Cell& c) { c.r.duty.tCond = c.number(); }},
+        {"t-evap", [](const Cell& c) { c.r.duty.tEvap = c.number(); }},
+        {"superheat", [](const Cell& c) { c.r.duty.superheat = c.number(); }},
+        {"subcool", [](const Cell& c) { c.r.duty.subcool = c.number(); }},
+        {"fouling", [](const Cell& c) { c.r.duty.fouling = c.number(); }},
+        {"co-current",
+         [](const Cell& c) {
+             const std::string v = to_lower(c.value);
+             c.r.duty.coCurrent = v == "1" || v == "true" || v == "yes";
+         }},
+        {"compressor", [](const Cell& c) { c.r.compressor = c.value; }},
+        {"compressors", [](const Cell& c) { c.r.compressors = c.integer(); }},
+        {"plates", [](const Cell& c) { c.r.duty.plates = c.integer(); }},
     };
     const auto it = columns.find(name);
     if (it == columns.end()) throw UsageError("Unknown column '" + name + "': columns are named as the options of rate");
-    if (!value.empty()) it->second();
+    if (!value.empty()) it->second(Cell{r, name, value});
 }
 
 // Many duties in one process: one duty a row, one result a row; a row that cannot be rated says
