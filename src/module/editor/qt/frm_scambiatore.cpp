@@ -322,6 +322,22 @@ QLayout* FrmScambiatore::buildCatalogueButtons() {
     return edits;
 }
 
+QLayout* FrmScambiatore::buildMacroRow() {
+    auto* macroRow = new QHBoxLayout;
+    macroRow->addWidget(macro_, 1);
+    auto* choose = new QPushButton("Choose…");
+    choose->setObjectName("XPButton208");
+    choose->setToolTip("Choose the model's macro file, or create a new one");
+    connect(choose, &QPushButton::clicked, this, [this] { p_.XPButton208_Click(); });
+    editMacro_ = new QPushButton("Edit…");
+    editMacro_->setObjectName("XPButton209");
+    editMacro_->setToolTip("Open the macro in the script editor, with this exchanger as PShell");
+    connect(editMacro_, &QPushButton::clicked, this, [this] { p_.XPButton209_Click(); });
+    macroRow->addWidget(choose);
+    macroRow->addWidget(editMacro_);
+    return macroRow;
+}
+
 QWidget* FrmScambiatore::buildModelPage() {
     auto* page = new QWidget;
     page->setObjectName("PageModel");
@@ -369,19 +385,7 @@ QWidget* FrmScambiatore::buildModelPage() {
         editMacro_->setEnabled(!t.isEmpty());
     });
     g->addWidget(captionLabel(126, macro_), row, 0);
-    auto* macroRow = new QHBoxLayout;
-    macroRow->addWidget(macro_, 1);
-    auto* choose = new QPushButton("Choose…");
-    choose->setObjectName("XPButton208");
-    choose->setToolTip("Choose the model's macro file, or create a new one");
-    connect(choose, &QPushButton::clicked, this, [this] { p_.XPButton208_Click(); });
-    editMacro_ = new QPushButton("Edit…");
-    editMacro_->setObjectName("XPButton209");
-    editMacro_->setToolTip("Open the macro in the script editor, with this exchanger as PShell");
-    connect(editMacro_, &QPushButton::clicked, this, [this] { p_.XPButton209_Click(); });
-    macroRow->addWidget(choose);
-    macroRow->addWidget(editMacro_);
-    g->addLayout(macroRow, row++, 1, 1, 3);
+    g->addLayout(buildMacroRow(), row++, 1, 1, 3);
 
     comboPlus5_ = new QComboBox;
     comboPlus5_->setObjectName("ComboPlus5");

@@ -66,6 +66,8 @@ private:
     void buildMenu();
     QWidget* buildBrowser();
     QLayout* buildCatalogueButtons();
+    /// The macro file with its choose and edit buttons.
+    QLayout* buildMacroRow();
     QWidget* buildModelPage();
     QWidget* buildFactorPage();
     QWidget* buildGeometryPage();
