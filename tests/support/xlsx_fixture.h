@@ -2,7 +2,18 @@
 // Small .xlsx workbooks written by the tests themselves, and the entries of a zip read back, so
 // that what a save left alone can be compared byte for byte.
 #include <map>
+#include <ostream>
 #include <string>
+
+#include "hostapi/variant.h"
+
+namespace lamiere {
+/// Cell values in test failures as their type and text.
+inline void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.typeName();
+    if (!v.isEmpty() && !v.isNull() && !v.isObject()) *os << " " << v.toString();
+}
+}  // namespace lamiere
 
 namespace lamiere::test {
 

@@ -194,7 +194,7 @@ void print_workbook_rows(const CalibrateOptions& o, Dispatch& outcome) {
     for (int i = 0; i < rows; ++i) {
         const Variant v = at("Valore", i);
         std::printf("%-5d %-8s %14s  %s\n", at("Riga", i).toInt(), printable(at("Modello", i).toString()).c_str(),
-                    v.isDouble() ? text(v.toDouble()).substr(0, 14).c_str() : "-", printable(at("Nota", i).toString()).c_str());
+                    v.isDouble() ? v.toString().c_str() : "-", printable(at("Nota", i).toString()).c_str());
     }
 }
 

@@ -118,6 +118,27 @@ TEST_F(Xlsx, WritesOnlyTheCellsAskedAndKeepsEveryOtherEntry) {
     }
 }
 
+// A formula overwritten by a value leaves the calculation chain; the entry after it keeps its sheet.
+TEST_F(Xlsx, AFormulaReplacedByAValueLeavesTheCalculationChain) {
+    ZipEntries e = original;
+    auto& rels = e.at("xl/_rels/workbook.xml.rels");
+    rels.insert(rels.find("</Relationships>"),
+                "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                "calcChain\" Target=\"calcChain.xml\"/>");
+    e["xl/calcChain.xml"] = "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<c r=\"C2\" i=\"1\"/><c r=\"D2\"/></calcChain>";
+    write_zip(path, e);
+    {
+        auto book = open_workbook(path);
+        book->setCell(0, 2, 3, Variant(8.0));
+        book->save();
+    }
+    const ZipEntries after = read_zip(path);
+    EXPECT_EQ(after.at("xl/calcChain.xml"),
+              "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c i=\"1\" r=\"D2\"/></calcChain>");
+    EXPECT_EQ(open_workbook(path)->cell(0, 2, 4), Variant("keep me"));
+}
+
 TEST_F(Xlsx, NothingWrittenLeavesTheFileAlone) {
     auto book = open_workbook(path);
     EXPECT_EQ(book->cell(0, 2, 1), Variant(2.0));
