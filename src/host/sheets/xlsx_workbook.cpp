@@ -24,6 +24,8 @@ namespace {
 constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata |
                             pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
+/// A part larger than this is refused rather than inflated: a sheet of test points is far smaller.
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{256} << 20;
 
 /// The name of an element without its namespace prefix: producers may write "x:row".
 const char* local_name(pugi::xml_node n) {
@@ -106,7 +108,15 @@ public:
     explicit XlsxWorkbook(const std::string& path) : Workbook(path) {
         int err = 0;
         zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
-        if (!za) throw WorkbookError("The workbook " + path + " is not an .xlsx workbook (not a zip package)");
+        if (!za) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, err);
+            const std::string why = zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+            throw WorkbookError("The workbook " + path +
+                                (err == ZIP_ER_NOZIP ? " is not an .xlsx workbook (not a zip package)"
+                                                     : " is not a readable .xlsx workbook: " + why));
+        }
         try {
             load(za);
         } catch (...) {
@@ -189,6 +199,8 @@ std::string XlsxWorkbook::read_entry(zip_t* za, const std::string& name, bool re
         if (required) throw WorkbookError("The workbook " + path() + " lacks its part " + name);
         return {};
     }
+    if ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > kMaxPartBytes)
+        throw WorkbookError("The part " + name + " of the workbook " + path() + " is too large to read");
     zip_file_t* f = zip_fopen(za, name.c_str(), 0);
     if (!f) throw WorkbookError("The part " + name + " of the workbook " + path() + " cannot be read");
     std::string data(static_cast<std::size_t>(st.size), '\0');

@@ -191,6 +191,16 @@ TEST_F(Xlsx, RefusesWhatIsNotAWorkbookWithAClearMessage) {
     EXPECT_THROW(book->cell(0, 2, 1), WorkbookError);
 }
 
+TEST_F(Xlsx, ATruncatedPackageIsRefused) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t cut : {std::size_t{0}, std::size_t{30}, whole.size() / 2, whole.size() - 30, whole.size() - 1}) {
+        const std::string p = dir.str() + "/cut" + std::to_string(cut) + ".xlsx";
+        std::ofstream(p, std::ios::binary) << whole.substr(0, cut);
+        EXPECT_THROW(open_workbook(p), WorkbookError) << "cut at " << cut << " of " << whole.size();
+    }
+}
+
 TEST(Csv, ReadsAndWritesQuotedFieldsInPlace) {
     TempDir dir;
     const std::string path = dir.str() + "/prove.csv";
