@@ -22,7 +22,7 @@ class CScambiatoreLamiere;
 class CGeometriaLamiera;
 class CEditorGeometria;
 
-class CTaratura : public Dispatch {
+class LAMIERE_EDITOR_API CTaratura : public Dispatch {
 public:
     /// Factor fields (DatiOutput entries).
     static constexpr int kHtPrimaryTurb = 9, kHtSecondaryTurb = 10, kFrPrimaryTurb = 11, kFrSecondaryTurb = 12,
