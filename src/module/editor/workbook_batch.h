@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "hostapi/dispatch.h"
+#include "module/editor/editor_dialogs.h"
 
 namespace lamiere::module {
 
@@ -56,7 +57,7 @@ struct WorkbookRowResult {
     bool ok = false;
 };
 
-struct WorkbookBatchResult {
+struct LAMIERE_EDITOR_API WorkbookBatchResult {
     std::vector<WorkbookRowResult> rows;
     bool cancelled = false;  ///< stopped by the user (before the first row when the archive was refused)
     bool declined = false;   ///< the archive question was answered No
@@ -65,7 +66,7 @@ struct WorkbookBatchResult {
     int failedRows() const;
 };
 
-class WorkbookBatch {
+class LAMIERE_EDITOR_API WorkbookBatch {
 public:
     /// Called after each row with the rows done and the rows the sheet holds.
     std::function<void(int done, int total)> progress;
@@ -94,6 +95,6 @@ private:
 };
 
 /// The model number of a model name: its second "-"-separated part ("" when it has none).
-std::string ModelNumber(const std::string& name);
+LAMIERE_EDITOR_API std::string ModelNumber(const std::string& name);
 
 }  // namespace lamiere::module
