@@ -215,7 +215,8 @@ int run_workbook(const Options& opt, const CalibrateOptions& o) {
     if (outcome->get("Rifiutato").toBool() || l.answers->declined()) not_confirmed(l.database);
     const std::string error = outcome->get("Errore").toString();
     const int rows = outcome->get("Righe").toInt();
-    if (!error.empty() && rows == 0) throw UsageError(error);
+    // The page has shown what stopped it (an unreadable workbook, no spreadsheet application).
+    if (!error.empty() && rows == 0) return 1;
     print_workbook_rows(o, *outcome);
     const int failed = outcome->get("RigheFallite").toInt();
     if (failed > 0) std::cerr << failed << " of " << rows << " rows failed; their result cells say why.\n";
