@@ -238,13 +238,14 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
                     "An .xlsx (or .csv) workbook of test points: each row is calibrated (or rated) and its result "
                     "written back into the row; see --layout")
         ->type_name("FILE");
-    cmd->add_option("--layout", o->layout,
+    auto* layout = cmd->add_option("--layout", o->layout,
                     "With --workbook: per-row (model number in column 1, measured power [kW] in column 4, factor into "
                     "column 5), one-model (model number in L2; columns 1-5 inlet, outlet, evaporating temperature, "
                     "superheat, power; factor into column 7) or test-only (inlet temperature in column 2, condensing "
                     "or evaporating temperature in column 3, power [kW] into column 4). The models are looked up in "
                     "the series of --model")
         ->check(CLI::IsMember({"per-row", "one-model", "test-only"}));
+    layout->needs("--workbook");
     cmd->add_option_function<std::vector<std::string>>(
            "--bounds",
            [o](const std::vector<std::string>& v) {

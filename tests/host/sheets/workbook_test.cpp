@@ -139,6 +139,28 @@ TEST_F(Xlsx, AFormulaReplacedByAValueLeavesTheCalculationChain) {
     EXPECT_EQ(open_workbook(path)->cell(0, 2, 4), Variant("keep me"));
 }
 
+// Some producers write every element with a prefix; new rows and cells take the same one.
+TEST_F(Xlsx, PrefixedElementsAreReadAndWrittenWithTheirPrefix) {
+    ZipEntries e = original;
+    e["xl/worksheets/sheet1.xml"] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/"
+        "spreadsheetml/2006/main\"><x:sheetData><x:row r=\"2\"><x:c r=\"A2\" t=\"s\"><x:v>2</x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>";
+    write_zip(path, e);
+    {
+        auto book = open_workbook(path);
+        EXPECT_EQ(book->cell(0, 2, 1), Variant("Potenza kW"));
+        book->setCell(0, 2, 2, Variant(1.5));
+        book->setCell(0, 3, 1, Variant("x"));
+        book->save();
+    }
+    EXPECT_EQ(read_zip(path).at("xl/worksheets/sheet1.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/"
+              "spreadsheetml/2006/main\"><x:sheetData><x:row r=\"2\"><x:c r=\"A2\" t=\"s\"><x:v>2</x:v></x:c>"
+              "<x:c r=\"B2\"><x:v>1.5</x:v></x:c></x:row><x:row r=\"3\"><x:c r=\"A3\" t=\"inlineStr\"><x:is><x:t>x</x:t>"
+              "</x:is></x:c></x:row></x:sheetData></x:worksheet>");
+}
+
 TEST_F(Xlsx, NothingWrittenLeavesTheFileAlone) {
     auto book = open_workbook(path);
     EXPECT_EQ(book->cell(0, 2, 1), Variant(2.0));

@@ -63,6 +63,8 @@ protected:
         return out;
     }
 
+    Variant open_workbook_cell(int row, int column) { return host::open_workbook(path)->cell(0, row, column); }
+
     std::shared_ptr<CTaratura> page;
     std::string path;
 };
@@ -192,6 +194,15 @@ TEST_P(WorkbookBatchPage, OneModelSheetCalibratesTheModelNamedInL2) {
     EXPECT_EQ(book->cell(0, 3, WorkbookColumns::kOneModelResult), Variant("column 5 is not a number"));
     ASSERT_EQ(page->XPButton203_Click(), 0);
     EXPECT_NEAR(module::TextToDouble(page->VSF1(0), true), rated * 1.08, rated * 1.08 * 0.01);
+
+    // A sheet naming a model the series lacks marks every row and calibrates nothing.
+    const double stored = storedFactor("Cobalto C20-24");
+    write_zip(path, minimal_workbook("<row r=\"2\">" + num_cell("A2", 30) + num_cell("B2", 35) + num_cell("C2", 0) +
+                                     num_cell("D2", 0) + num_cell("E2", rated) + num_cell("L2", 77) + "</row>"));
+    const auto unknown = page->XPButton2020_Click(path);
+    ASSERT_EQ(unknown.rows.size(), 1u);
+    EXPECT_EQ(open_workbook_cell(2, WorkbookColumns::kOneModelResult), Variant("no model 77"));
+    EXPECT_EQ(storedFactor("Cobalto C20-24"), stored);
 }
 
 TEST_P(WorkbookBatchPage, TestOnlyRatesTheLoadedModelAndStopsAfterRow100) {
