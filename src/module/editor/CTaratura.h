@@ -104,6 +104,8 @@ public:
     // --- test rating and the global-factor search -------------------------------------------
     /// Rates the test point; the rating's code (0 success, 2 failure), results in VSF1.
     std::int32_t XPButton203_Click();
+    /// Why the last test rating failed ("" when it did not, or said nothing).
+    std::string failureReason() const;
     /// Measured minus computed power [kW] with X as the global factor (stored first).
     float FCTP(float X);
     /// Searches the global factor between the bounds; the search's status, kAnnullata when the

@@ -109,6 +109,11 @@ void ScambiatorePresenter::addEntry(int index) {
 
 void ScambiatorePresenter::deleteEntry(int index) {
     const std::int32_t typology = typologies_.currentId(0);
+    // The models between the first and the last one clicked in this list; one click, the model clicked.
+    const int n = static_cast<int>(models_.items.size());
+    int first = firstPosition_ >= 0 && firstPosition_ < n ? firstPosition_ : models_.index;
+    int last = lastPosition_ >= 0 && lastPosition_ < n ? lastPosition_ : first;
+    if (first > last) std::swap(first, last);
     std::string question;
     if (index == 3) {
         if (manufacturers_.index < 0) return;
@@ -117,12 +122,9 @@ void ScambiatorePresenter::deleteEntry(int index) {
         if (series_.index < 0) return;
         question = "Eliminare " + series_.currentName() + " ?";
     } else {
-        if (models_.index < 0) return;
-        // The range kept by the list's clicks; a single click deletes the model clicked.
-        const int first = firstPosition_ >= 0 ? firstPosition_ : models_.index;
-        const int last = lastPosition_ >= 0 ? lastPosition_ : first;
-        question = "Modello di partenza : " + models_.items[static_cast<std::size_t>(std::min(first, last))].name +
-                   "\r\nModello di arrivo : " + models_.items[static_cast<std::size_t>(std::max(first, last))].name;
+        if (models_.index < 0 || first < 0) return;
+        question = "Modello di partenza : " + models_.items[static_cast<std::size_t>(first)].name +
+                   "\r\nModello di arrivo : " + models_.items[static_cast<std::size_t>(last)].name;
     }
     if (!services_.askYesNo("Lamiere", question)) return;
     bool asked = false;
@@ -134,13 +136,9 @@ void ScambiatorePresenter::deleteEntry(int index) {
         catalogue_->DelSerie(series_.currentId(), typology);
         Costruttori_Click(manufacturers_.index);
     } else {
-        const int first = firstPosition_ >= 0 ? firstPosition_ : models_.index;
-        const int last = lastPosition_ >= 0 ? lastPosition_ : first;
         std::vector<std::int32_t> ids;
-        for (int p = std::min(first, last); p <= std::max(first, last); ++p)
-            ids.push_back(models_.items[static_cast<std::size_t>(p)].id);
+        for (int p = first; p <= last; ++p) ids.push_back(models_.items[static_cast<std::size_t>(p)].id);
         for (std::int32_t id : ids) catalogue_->DelModello(id);
-        firstPosition_ = lastPosition_ = -1;
         SerieScamb_Click(series_.index);
     }
 }

@@ -275,6 +275,8 @@ void ScambiatorePresenter::CaricaModelli() {
     }
     menuEnabled_["SALVA"] = true;
     ModelliList_Click(0);
+    // A range is what the user clicks in this list, not the model it opened on.
+    firstPosition_ = lastPosition_ = -1;
 }
 
 void ScambiatorePresenter::CaricaGeometrieGlobali(std::int32_t IdSerie) {
@@ -358,6 +360,7 @@ void ScambiatorePresenter::caricaLamiera(std::int32_t IdSerie, std::int32_t IdMo
     for (std::size_t i = 0; i < models_.items.size(); ++i)
         if (models_.items[i].id == IdModello) {
             if (models_.index != static_cast<int>(i)) ModelliList_Click(static_cast<int>(i));
+            firstPosition_ = lastPosition_ = -1;
             changed();
             return;
         }

@@ -109,9 +109,14 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     rate->setObjectName("XPButton203");
     connect(rate, &QPushButton::clicked, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        page().XPButton203_Click();
+        const int code = page().XPButton203_Click();
         QApplication::restoreOverrideCursor();
         changed_();
+        // A failed rating says why instead of leaving zeros that read as results.
+        if (code != 0 && p_.services().message) {
+            const std::string why = page().failureReason();
+            p_.services().message("The test point could not be rated" + (why.empty() ? std::string(".") : ": " + why));
+        }
     });
     auto* find = new QPushButton("Find global factor");
     find->setObjectName("XPButton2017");
@@ -186,6 +191,11 @@ FactorControls::FactorControls(ScambiatorePresenter& presenter, std::function<vo
     top->addWidget(refrigerant_);
     outer->addLayout(top);
 
+    outer->addLayout(buildFields());
+    outer->addLayout(buildActions());
+}
+
+QLayout* FactorControls::buildFields() {
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(10);
     g->setVerticalSpacing(6);
@@ -221,8 +231,11 @@ FactorControls::FactorControls(ScambiatorePresenter& presenter, std::function<vo
         g->addWidget(unit_label("–"), row++, 2);
     }
     g->setColumnStretch(5, 1);
-    outer->addLayout(g);
+    return g;
 
+}
+
+QLayout* FactorControls::buildActions() {
     auto* checks = new QHBoxLayout;
     usaPol_ = new QCheckBox;
     captions_[usaPol_] = 134;
@@ -259,7 +272,7 @@ FactorControls::FactorControls(ScambiatorePresenter& presenter, std::function<vo
     checks->addWidget(range);
     checks->addWidget(copy);
     checks->addWidget(store_);
-    outer->addLayout(checks);
+    return checks;
 }
 
 CTaratura& FactorControls::page() { return p_.taratura(); }

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -43,6 +44,8 @@ public:
 
 private:
     CTaratura& page();
+    QLayout* buildFields();
+    QLayout* buildActions();
     ScambiatorePresenter& p_;
     std::function<void()> changed_;
     QComboBox* refrigerant_ = nullptr;

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -38,9 +41,11 @@
 #include <functional>
 
 #include "module/editor/qt/calibration_panel.h"
+#include "module/editor/qt/catalogue_dialogs.h"
 #include "module/editor/qt/geometry_page.h"
 #include "module/editor/qt/view_util.h"
 #include "module/editor/scambiatore_presenter.h"
+#include "module/editor/FrmCreaSerie.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 
@@ -85,6 +90,20 @@ FrmScambiatore::FrmScambiatore(ScambiatorePresenter& presenter) : p_(presenter) 
         return QMessageBox::question(this, q(title), q(question), QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     };
+    p_.services().askOkCancel = [this](const std::string& question) {
+        return QMessageBox::question(this, windowTitle(), q(question), QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    p_.services().insertNuovo = [this](const std::string& title) { return insert_nuovo(this, title); };
+    p_.services().inputBox = [this](const std::string& prompt, const std::string& title) {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, q(title), q(prompt), QLineEdit::Normal, "", &ok);
+        return ok ? t.toStdString() : std::string();
+    };
+    p_.services().clipboardText = [] { return QGuiApplication::clipboard()->text().toStdString(); };
+    p_.services().setClipboardText = [](const std::string& text) { QGuiApplication::clipboard()->setText(q(text)); };
+    p_.services().yield = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    p_.services().showSeriesDialog = [this](FrmCreaSerie& operation) { show_crea_serie(this, operation); };
     p_.setOnChanged([this] { refresh(); });
     languageTimer_ = new QTimer(this);
     languageTimer_->setInterval(1000);
@@ -271,6 +290,22 @@ QWidget* FrmScambiatore::buildBrowser() {
     v->addSpacing(6);
     v->addWidget(captionLabel(110, modelliList_));
     v->addWidget(modelliList_, 1);
+
+    // Adding and deleting catalogue entries (XPButton201 0..5).
+    auto* edits = new QGridLayout;
+    edits->setSpacing(2);
+    const char* texts[] = {"+ Manufacturer", "+ Series", "+ Model", "− Manufacturer", "− Series", "− Models"};
+    const char* tips[] = {"Add a manufacturer", "Add a series to the manufacturer", "Add a model to the series",
+                          "Delete the manufacturer", "Delete the series",
+                          "Delete the selected model, or the range between the first and the last model clicked"};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QPushButton(texts[i]);
+        b->setObjectName(QString("XPButton201_%1").arg(i));
+        b->setToolTip(tips[i]);
+        connect(b, &QPushButton::clicked, this, [this, i] { p_.XPButton201_Click(i); });
+        edits->addWidget(b, i / 3, i % 3);
+    }
+    v->addLayout(edits);
     return w;
 }
 
