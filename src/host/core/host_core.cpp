@@ -9,6 +9,7 @@
 #include "host/db/connections.h"
 #include "host/lang/language_component.h"
 #include "host/scripting/scripting_system.h"
+#include "host/sheets/spreadsheet_application.h"
 #include "host/measures/measure_service.h"
 #include "host/thermolib/thermolib.h"
 
@@ -81,6 +82,8 @@ void register_standard_components(HostCore& core) {
     core.registerProgId("DUDERED.CScriptingSys", [&core] { return std::make_shared<ScriptingSystem>(core.MessageBox()); });
     core.registerProgId(kLanguageComponentProgId, [] { return std::make_shared<LanguageComponent>(); });
     core.registerProgId(kNumberFixerProgId, [] { return std::make_shared<NumberFieldFixer>(); });
+    // Workbooks of test points for the editor's batch calibration.
+    register_spreadsheet(core);
 }
 
 // ---------------------------------------------------------------------------------------------
