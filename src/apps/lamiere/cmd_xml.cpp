@@ -26,6 +26,7 @@ struct XmlOptions {
     int level = 3;
     std::optional<int> typology;
     std::string refrigerant;  ///< the factor set and tables a full document carries
+    bool update = false;      ///< copy-customer refreshes an existing copy
 };
 
 // One value of a document: where it sits, its text and its unit.
@@ -169,11 +170,24 @@ int run_copy(const Options& opt, const XmlOptions& o) {
     if (o.uid.empty()) throw UsageError("Name the model with --uid UID");
     auto ex = load_model(s, o);
     if (ex->get("IdDatabase").toInt() != 0) throw UsageError("Only a model of the STANDARD archive is copied");
-    if (!ex->call("CopyCustomer").toBool()) {
-        std::cerr << "The model was not copied (it may already have a copy in the CUSTOMER archive).\n";
+    const std::string name = ex->get("Description").toString();
+    // A model copied before has its copy refreshed from STANDARD, under the copy's own id, when asked.
+    auto dialog = s.factory()->CoreCreateObject("FRMCREASERIE");
+    if (!dialog) throw std::runtime_error("The module has no copy dialog");
+    Args load{Variant(0), Variant(ex->get("IdScambiatore").toInt()), Variant(false)};
+    if (!dialog->call("inizilizzaX", load).toBool()) throw std::runtime_error("The model could not be loaded");
+    const int copy = dialog->get("CopiaEsistente").toInt();
+    if (copy >= 0 && !o.update) {
+        std::cerr << name << " has a copy in the CUSTOMER archive already (model " << copy
+                  << "); add --update to refresh it from the STANDARD archive.\n";
         return 1;
     }
-    std::cout << "Copied " << ex->get("Description").toString() << " into the CUSTOMER archive.\n";
+    Args silent{Variant(true)};
+    if (!(copy >= 0 ? dialog->call("CopiaScambiatoreInCustomer", silent).toBool() : ex->call("CopyCustomer").toBool())) {
+        std::cerr << "The model was not copied.\n";
+        return 1;
+    }
+    std::cout << (copy >= 0 ? "Updated the copy of " : "Copied ") << name << " in the CUSTOMER archive.\n";
     return 0;
 }
 
@@ -224,6 +238,7 @@ CommandRegistrar reg([](CLI::App& app, Options& opt) {
 
     auto copy = app.add_subcommand("copy-customer", "Copy a delivered model into the CUSTOMER archive");
     copy->add_option("--uid", o->uid, "Unique id of the model (any case)")->required();
+    copy->add_flag("--update", o->update, "Refresh an existing copy from the STANDARD archive (model row and factors)");
     copy->callback([&opt, o] { guarded(opt, [&] { return run_copy(opt, *o); }); });
 
     auto props = app.add_subcommand("properties", "Print the property definition document of a class");

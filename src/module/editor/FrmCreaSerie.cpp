@@ -41,6 +41,7 @@ FrmCreaSerie::FrmCreaSerie(ModuleContextPtr context) : m_ctx(std::move(context))
         return Variant(static_cast<std::int32_t>(CopiaSerie(a.at(0).toInt(), a.at(1).toString()).size()));
     });
     defineMethod("CopiaModello", [this](Args& a) { return Variant(CopiaModello(a.at(0).toInt(), a.at(1).toString())); });
+    defineProperty("CopiaEsistente", [this](const Args&) { return Variant(existingCopy()); });
     defineMethod("CopiaScambiatoreInCustomer",
                  [this](Args& a) { return Variant(CopiaScambiatoreInCustomer(!a.empty() && a.at(0).toBool())); });
 }

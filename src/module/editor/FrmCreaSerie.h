@@ -54,6 +54,10 @@ public:
     /// (0 when declined).
     std::int32_t CopiaModello(std::int32_t IdTipoDest, const std::string& NomeTipoDest);
 
+    /// The CUSTOMER copy of the loaded model (its IDEvPlate), -1 when there is none; by name
+    /// "CopiaEsistente".
+    std::int32_t existingCopy() const;
+
     /// The pattern with every "[PLT_NUM]" replaced by the plate count.
     static std::string NomeModello(const std::string& pattern, std::int32_t plates);
     /// The series name of a pattern: "/[PLT_NUM]", then "-[PLT_NUM]" taken out.
@@ -65,8 +69,6 @@ private:
     std::vector<std::int32_t> createSeries(IConnection& conn);
     std::vector<std::int32_t> renameSeries(IConnection& conn);
     std::vector<std::int32_t> copyModels(const std::vector<std::int32_t>& ids, std::int32_t IdTipoDest, bool convert);
-    /// The CUSTOMER copy of the loaded model (its IDEvPlate), -1 when there is none.
-    std::int32_t existingCopy() const;
 
     ModuleContextPtr m_ctx;
     EditorDialogs dialogs_;

@@ -345,6 +345,55 @@ TEST_P(Editor, CopyToCustomerShowsTheCopyWhereItNowLives) {
     EXPECT_FALSE(p->menuEnabled("COPYCUSTOM"));
 }
 
+TEST_P(Editor, CopyingAModelThatHasACopyAsksToUpdateThatCopy) {
+    auto p = open(true);
+    p->TipologieScamb_Click(indexOf(p->typologies(), "Condenser"));
+    p->ModelliList_Click(1);
+    const std::string uid = p->exchanger().GUID();
+    const int model = p->modelId(), series = p->series().currentId(), typology = p->typologies().currentId();
+    std::vector<std::string> asked;
+    p->services().askYesNo = [&](const std::string&, const std::string& text) {
+        asked.push_back(text);
+        return true;
+    };
+    p->menu_Click("COPYCUSTOM");
+    ASSERT_EQ(asked.size(), 1u);  // the copy; a CUSTOMER archive of this user needs no confirmation
+    EXPECT_EQ(asked[0], "Si vuole copiare lo scambiatore selezionato nell'archivio customer ?");
+    // Back on the delivered model: the second copy is offered as an update of the first.
+    p->caricaLamiera(series, model, typology, 0);
+    asked.clear();
+    p->menu_Click("COPYCUSTOM");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].rfind("Esiste già una copia di questo scambiatore nell'archivio customer.", 0), 0u) << asked[0];
+    auto rs = archives->openCustomer()->open("SELECT COUNT(*) FROM Tbl_Lamiere WHERE OriginalGUID = ?", {uid},
+                                             CursorType::Static);
+    EXPECT_EQ(rs->field(0).toInt(), 1);
+}
+
+TEST_P(Editor, ADeleteTheUserDeclinesLeavesEverythingUnchanged) {
+    auto count = [this](const char* table) {
+        return archives->openCustomer()->open(std::string("SELECT COUNT(*) FROM ") + table, {}, CursorType::Static)->field(0).toInt();
+    };
+    customerSeries({"TS-10", "TS-20", "TS-30"});
+    for (int index : {3, 4, 5}) {
+        auto p = open(false);
+        ASSERT_GE(p->models().index, 0);
+        const int makers = count("Tbl_Costruttori"), series = count("Tbl_Serie"), models = count("Tbl_Lamiere");
+        answer = false;
+        questions.clear();
+        p->XPButton201_Click(index);
+        EXPECT_EQ(questions.size(), 1u) << index;  // asked, declined: no archive question follows
+        EXPECT_EQ(count("Tbl_Costruttori"), makers) << index;
+        EXPECT_EQ(count("Tbl_Serie"), series) << index;
+        EXPECT_EQ(count("Tbl_Lamiere"), models) << index;
+        answer = true;
+    }
+    // Answered Yes, the series goes with its models.
+    auto p = open(false);
+    p->XPButton201_Click(4);
+    EXPECT_EQ(count("Tbl_Lamiere"), 0);
+}
+
 TEST_P(Editor, TheRecordIsCheckedBeforeAnythingIsWritten) {
     auto p = open(true);
     const int model = p->models().currentId();
