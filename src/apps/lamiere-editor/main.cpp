@@ -3,6 +3,7 @@
 // given model). --screenshot renders the window offscreen to a PNG and exits.
 #include <CLI/CLI.hpp>
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -68,7 +69,10 @@ void screenshot_when_shown(const std::string& file, int page, bool& ok) {
     QTimer::singleShot(200, [file, page, &ok] {
         QWidget* w = editor_window();
         if (w) {
-            if (auto* tabs = w->findChild<QTabWidget*>("C1Tab1")) tabs->setCurrentIndex(page);
+            if (auto* tabs = w->findChild<QTabWidget*>("C1Tab1")) tabs->setCurrentIndex(page == 3 ? 1 : page);
+            // The calibration: the factor page with the test panel below it.
+            if (page == 3)
+                if (auto* test = w->findChild<QAction*>("TARATURA")) test->trigger();
             if (w->width() < 1180 || w->height() < 740) w->resize(std::max(w->width(), 1180), std::max(w->height(), 740));
             QApplication::processEvents();
             ok = w->grab().save(QString::fromStdString(file), "PNG");
@@ -93,8 +97,10 @@ int main(int argc, char** argv) {
     cli.add_option("--model", model, "Open on this model (IDEvPlate) of the archive");
     cli.add_option("--language", language, "en (default) or it")->check(CLI::IsMember({"en", "it"}));
     cli.add_option("--screenshot", screenshot, "Render the window offscreen to this PNG file and exit");
-    cli.add_option("--page", page, "The model's page the screenshot shows: model (default), factors or geometry")
-        ->check(CLI::IsMember({"model", "factors", "geometry"}));
+    cli.add_option("--page", page,
+                   "The model's page the screenshot shows: model (default), factors, geometry, or calibration (the "
+                   "factors with the test panel)")
+        ->check(CLI::IsMember({"model", "factors", "geometry", "calibration"}));
     cli.footer("\nExample:\n  lamiere-editor --model 21 --language it");
     try {
         cli.parse(argc, argv);
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
 
     bool shot = false;
     if (!screenshot.empty())
-        screenshot_when_shown(screenshot, page == "factors" ? 1 : page == "geometry" ? 2 : 0, shot);
+        screenshot_when_shown(screenshot, page == "factors" ? 1 : page == "geometry" ? 2 : page == "calibration" ? 3 : 0, shot);
     auto properties = std::make_shared<PropertySet>();
     if (model >= 0) {
         const int database = archive == "customer" ? 1 : 0;

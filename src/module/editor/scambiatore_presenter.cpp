@@ -16,6 +16,7 @@
 namespace lamiere::module {
 
 namespace {
+constexpr std::int32_t kWater = 1;
 std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -165,9 +166,12 @@ void ScambiatorePresenter::Form_Load() {
         taratura_->setDialogs(dialogs());
         geometria_->setDialogs(dialogs());
         taratura_->CaricaFluidi();
-        // The factor page opens on the refrigerant the catalogue is rated with most.
-        for (const auto& f : taratura_->fluids())
+        // The test point opens on water and the factor page on the refrigerant the catalogue is
+        // rated with most.
+        for (const auto& f : taratura_->fluids()) {
+            if (f.id == kWater) taratura_->selectFluidById(0, kWater);
             if (f.id == refrigerantId_) taratura_->selectFluidById(1, refrigerantId_);
+        }
     }
     SmartUI3_Click(kStandard);
     if (!stayOnStandard_) SmartUI3_Click(kCustomer);

@@ -96,6 +96,7 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     results_->setObjectName("VSF1");
     results_->setHorizontalHeaderLabels({"Result", "Unit", "Value"});
     results_->verticalHeader()->hide();
+    results_->verticalHeader()->setDefaultSectionSize(20);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int r = 0; r < 9; ++r) {
@@ -136,7 +137,7 @@ QWidget* TestPanel::buildWorkbookRow() {
     auto* box = new QGroupBox("Workbook of test points (.xlsx)");
     auto* h = new QHBoxLayout(box);
     const char* names[] = {"XPButton2019", "XPButton2020", "XPButton2021"};
-    const char* texts[] = {"Calibrate, model per row", "Calibrate one model", "Rate only"};
+    const char* texts[] = {"Per row…", "One model…", "Rate only…"};
     const char* tips[] = {"Column 1 model number, column 4 measured power [kW]; the factor found goes to column 5",
                           "The model number in L2; columns 1-5 the test point; the factor found goes to column 7",
                           "This model at each row's point; the computed power [kW] goes to column 4"};
@@ -150,6 +151,7 @@ QWidget* TestPanel::buildWorkbookRow() {
     progress_ = new QProgressBar;
     progress_->setObjectName("ProgressFoglio");
     progress_->setFormat("%v of %m rows");
+    progress_->setTextVisible(false);  // until a run counts rows
     progress_->setValue(0);
     h->addWidget(progress_, 1);
     cancel_ = new QPushButton("Cancel");
@@ -170,6 +172,7 @@ void TestPanel::runWorkbook(int layout) {
     });
     cancel_->setEnabled(true);
     progress_->setValue(0);
+    progress_->setTextVisible(true);
     const WorkbookBatchResult r = layout == 0 ? t.XPButton2019_Click() : layout == 1 ? t.XPButton2020_Click() : t.XPButton2021_Click();
     cancel_->setEnabled(false);
     t.setWorkbookProgress(nullptr);
