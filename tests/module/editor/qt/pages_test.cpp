@@ -207,6 +207,25 @@ TEST_P(Pages, ASeriesIsCreatedThroughItsDialogAndARangeDeleted) {
     EXPECT_EQ(row("Cobalto X-54"), -1);
 }
 
+TEST_P(Pages, RenamingASeriesThroughItsDialogNamesTheSeriesAndEachModel) {
+    openOnModel();
+    bool numbersShown = true;
+    when_dialog("FrmCreaSerie", [&](QDialog* d) {
+        numbersShown = d->findChild<QWidget*>("C1Elastic1")->isVisible();
+        auto* e = d->findChild<QLineEdit*>("Descr");
+        e->selectAll();
+        QTest::keyClicks(e, "Rame-[PLT_NUM]");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("XPButton209"), Qt::LeftButton);
+    });
+    window->findChild<QAction*>("RINOM")->trigger();
+    EXPECT_FALSE(numbersShown);  // renaming needs no plate counts
+    EXPECT_EQ(child<QComboBox>("SerieScamb")->currentText(), "Rame");
+    auto* models = child<QListWidget>("ModelliList");
+    ASSERT_GT(models->count(), 1);
+    for (int i = 0; i < models->count(); ++i) EXPECT_TRUE(models->item(i)->text().startsWith("Rame-")) << i;
+    EXPECT_FALSE(models->findItems("Rame-50", Qt::MatchExactly).isEmpty());
+}
+
 TEST_P(Pages, AWorkbookRunShowsItsProgressAndStopsOnCancelKeepingTheRowsDone) {
     openOnModel();
     window->findChild<QAction*>("TARATURA")->trigger();
