@@ -8,6 +8,7 @@
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
 #include "host/lang/language_component.h"
+#include "host/report/report_engine.h"
 #include "host/scripting/scripting_system.h"
 #include "host/measures/measure_service.h"
 #include "host/thermolib/thermolib.h"
@@ -81,6 +82,7 @@ void register_standard_components(HostCore& core) {
     core.registerProgId("DUDERED.CScriptingSys", [&core] { return std::make_shared<ScriptingSystem>(core.MessageBox()); });
     core.registerProgId(kLanguageComponentProgId, [] { return std::make_shared<LanguageComponent>(); });
     core.registerProgId(kNumberFixerProgId, [] { return std::make_shared<NumberFieldFixer>(); });
+    core.registerProgId(kReportEngineProgId, [] { return std::make_shared<ReportEngine>(); });
 }
 
 // ---------------------------------------------------------------------------------------------

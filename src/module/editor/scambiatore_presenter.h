@@ -81,6 +81,7 @@ public:
     /// Someone to tell when the state changed and the view must draw it again.
     void setOnChanged(std::function<void()> f) { onChanged_ = std::move(f); }
     EditorServices& services() { return services_; }
+    const ModuleContextPtr& context() const { return ctx_; }
 
     // --- window life ------------------------------------------------------------------------
     /// Opened for a given model (the module's edit entry): the load stays on the STANDARD archive.
