@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "module/editor/frm_print.h"
 #include "module/editor/scambiatore_presenter.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
@@ -390,6 +391,10 @@ QWidget* FrmScambiatore::buildFactorPage() {
     refrigerant_ = new QLabel;
     refrigerant_->setObjectName("FactorRefrigerant");
     options->addWidget(refrigerant_);
+    auto* print = new QPushButton("Stampa");
+    print->setObjectName("XPButton205");
+    connect(print, &QPushButton::clicked, this, [this] { XPButton205_Click(p_); });
+    options->addWidget(print);
     outer->addLayout(options);
 
     auto* g = new QGridLayout;
