@@ -292,16 +292,15 @@ function page.plot(x, y, w, h, opts)
   if opts.title then page.text(x + w / 2, y, opts.title, {size = size + 1.5, bold = true, align = "center"}) end
   if opts.ylabel then page.text(px, py - 1.4 * em, opts.ylabel, {size = size}) end
   if opts.xlabel then page.text(px + pw / 2, py + ph + 1.6 * em, opts.xlabel, {size = size, align = "center"}) end
-  -- The legend stands above the frame, right-aligned, one entry after the other.
+  -- The legend stands above the frame at its right: each entry its label, then its line sample.
   local lx = px + pw
   for i = #(opts.series or {}), 1, -1 do
     local s = opts.series[i]
     if s.label then
       local style = {color = s.color or "#1f5f9f", width = s.width or 0.5}
-      local tw = #s.label * em * 0.56
-      page.text(lx, py - 1.4 * em, s.label, {size = size, align = "right"})
-      page.line(lx - tw - 7, py - 0.8 * em, lx - tw - 1.5, py - 0.8 * em, style)
-      lx = lx - tw - 10
+      page.line(lx - 6, py - 0.8 * em, lx, py - 0.8 * em, style)
+      page.text(lx - 7.5, py - 1.4 * em, s.label, {size = size, align = "right"})
+      lx = lx - 12 - (utf8.len(s.label) or #s.label) * em * 0.7
     end
   end
   for _, s in ipairs(opts.series or {}) do

@@ -35,6 +35,8 @@ void paint_text(QPainter& painter, const PageOp& op, const Scale& s) {
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.len(op.size_pt * 25.4 / 72.0)))));
     font.setBold(op.bold);
     font.setItalic(op.italic);
+    // No ligatures: the text of a PDF stays searchable ("coefficient", not "coeﬃcient").
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
     painter.setPen(qcolor(op.color));
     const double far = s.len(1000);

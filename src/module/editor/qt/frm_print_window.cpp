@@ -37,9 +37,10 @@ void PreviewTarget::AddPage(const PageDrawing& page) {
 }
 
 void PreviewTarget::paint(QPrinter* printer) const {
-    if (!printer || pages_.empty()) return;
+    if (!printer) return;
     printer->setFullPage(true);
-    set_sheet(printer, pages_.front());
+    if (!pages_.empty()) set_sheet(printer, pages_.front());
+    // Begun even without a page: the preview then drops what it showed before and stays blank.
     QPainter painter(printer);
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (i > 0) {
