@@ -233,6 +233,22 @@ function page.table(x, y, columns, rows, opts)
   return bottom
 end
 
+-- Breaks a text into lines that fit `width` mm at `size` points, at spaces, by the mean width of
+-- a character (the host has no font metrics; a little room is left).
+function page.wrap(text, width, size)
+  local per = (size or 9) * MM_PER_PT * 0.58
+  local max = math.max(1, math.floor(width / per))
+  local function len(s) return utf8.len(s) or #s end
+  local lines, line = {}, ""
+  for word in tostring(text):gmatch("%S+") do
+    if line == "" then line = word
+    elseif len(line) + 1 + len(word) > max then lines[#lines + 1] = line; line = word
+    else line = line .. " " .. word end
+  end
+  if line ~= "" then lines[#lines + 1] = line end
+  return lines
+end
+
 local function nice_step(span, n)
   local raw = span / n
   local mag = 10 ^ math.floor(math.log(raw, 10))

@@ -200,6 +200,12 @@ page.line(0, 0, 10, 0, {width = 0.5, color = "#ff0000"})
 local bottom = page.table(0, 20, {{width = 40}, {width = 20, align = "right"}},
                           {{"Quantity", "Value"}, {"Power", "12.50"}, {"U", "3500"}}, {rowheight = 5})
 assert(bottom == 35, bottom)
+-- A long text broken at spaces into lines of about the width asked, nothing lost.
+local long = string.rep("exchanger ", 30)
+local lines = page.wrap(long, 60, 9)
+assert(#lines == 10, #lines)  -- three words of ten characters a line
+assert(table.concat(lines, " ") .. " " == long)
+for _, l in ipairs(lines) do assert(#l <= 60 / (9 * 25.4 / 72 * 0.58)) end
 page.plot(0, 40, 150, 80, {xlabel = "Flow [m³/h]", ylabel = "Power [kW]",
           series = {{x = {1, 2, 3}, y = {10, 20, 25}, label = "power"}}, points = {{x = 2, y = 20, label = "duty"}}})
 )lua",
