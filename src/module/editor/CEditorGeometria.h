@@ -19,7 +19,7 @@ namespace lamiere::module {
 
 class CGeometriaLamiera;
 
-class CEditorGeometria : public Dispatch {
+class LAMIERE_EDITOR_API CEditorGeometria : public Dispatch {
 public:
     /// The grids of the page.
     enum class Griglia { VP1, VR1, VR2, VR3, VR4 };
@@ -63,7 +63,9 @@ public:
     void setDatiOutput(int entry, const std::string& text) { fields_[entry] = text; }
     MemoryGrid& grid(Griglia g);
     const std::string& ErreQuadro() const { return erreQuadro_; }
+    /// The coefficient page shown (C1Tab2): 0 in use, 1 polynomial, 2 parameters.
     int page() const { return page_; }
+    void C1Tab2_Click(int page) { page_ = page; }
     void PulisciDettagliGeometria();
 
     // --- geometry ----------------------------------------------------------------------------

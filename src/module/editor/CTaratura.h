@@ -21,7 +21,7 @@ class CScambiatoreLamiere;
 class CGeometriaLamiera;
 class CEditorGeometria;
 
-class CTaratura : public Dispatch {
+class LAMIERE_EDITOR_API CTaratura : public Dispatch {
 public:
     /// Factor fields (DatiOutput entries).
     static constexpr int kHtPrimaryTurb = 9, kHtSecondaryTurb = 10, kFrPrimaryTurb = 11, kFrSecondaryTurb = 12,
@@ -103,6 +103,8 @@ public:
     // --- test rating and the global-factor search -------------------------------------------
     /// Rates the test point; the rating's code (0 success, 2 failure), results in VSF1.
     std::int32_t XPButton203_Click();
+    /// Why the last test rating failed ("" when it did not, or said nothing).
+    std::string failureReason() const;
     /// Measured minus computed power [kW] with X as the global factor (stored first).
     float FCTP(float X);
     /// Searches the global factor between the bounds; the search's status, kAnnullata when the
@@ -127,6 +129,10 @@ public:
     int typologyKey() const { return typologyKey_; }
     const std::string& typologyCode() const { return typologyCode_; }
     std::shared_ptr<CScambiatoreLamiere> exchanger() const { return exchanger_; }
+    /// The fluids of the test rating: 1 the secondary fluid, 2 the refrigerant (none before
+    /// CaricaFluidi).
+    const FluidoPtr& fluid1() const { return fluid1_; }
+    const FluidoPtr& fluid2() const { return fluid2_; }
     std::shared_ptr<CGeometriaLamiera> geometry() const { return geometry_; }
 
 private:

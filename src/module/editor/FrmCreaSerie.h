@@ -16,7 +16,7 @@ namespace lamiere::module {
 
 class CScambiatoreLamiere;
 
-class FrmCreaSerie : public Dispatch {
+class LAMIERE_EDITOR_API FrmCreaSerie : public Dispatch {
 public:
     /// What stands for the plate count in a name pattern.
     static constexpr const char* kPlateNumber = "[PLT_NUM]";

@@ -11,6 +11,10 @@
 #include "hostapi/dispatch.h"
 #include "module/shell/module_context.h"
 
+/// What the window library (liblamiere_editor.so) calls in the module, which otherwise exports only
+/// its entry point.
+#define LAMIERE_EDITOR_API __attribute__((visibility("default")))
+
 namespace lamiere::module {
 
 struct EditorDialogs {

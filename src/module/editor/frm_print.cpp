@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapi/fluids.h"
+#include "module/editor/CTaratura.h"
 #include "module/editor/editor_window.h"
 #include "module/editor/scambiatore_presenter.h"
 #include "module/rating/CScambiatoreLamiere.h"
@@ -255,9 +256,18 @@ void frmPrint::Qtx_InizializeScripts(const ObjectPtr& ScriptCt) {
     }
 }
 
-bool XPButton205_Click(ScambiatorePresenter& presenter, const ObjectPtr& F1, const ObjectPtr& F2) {
-    auto print = std::make_shared<frmPrint>(presenter.context());
-    return print->Stampa(presenter.exchanger().shared_from_this(), F1, F2);
+bool XPButton205_Click(ScambiatorePresenter& presenter) {
+    ErrorTrap trap(*presenter.context(), "frmScambiatore.XPButton205_Click");
+    try {
+        AT;
+        CTaratura& test = presenter.taratura();
+        AT;
+        auto print = std::make_shared<frmPrint>(presenter.context());
+        return print->Stampa(test.exchanger(), test.fluid1(), test.fluid2());
+    } catch (...) {
+        trap.report();
+    }
+    return false;
 }
 
 }  // namespace lamiere::module

@@ -91,9 +91,7 @@ private:
 };
 
 /// The "Stampa" button of the archive editor's test panel: prints the test rating of the
-/// presenter's exchanger with the fluids of the test (either may be missing: the page then
-/// shows the model without them).
-LAMIERE_MODULE_EXPORT bool XPButton205_Click(ScambiatorePresenter& presenter, const ObjectPtr& F1 = nullptr,
-                                             const ObjectPtr& F2 = nullptr);
+/// calibration page (its exchanger and its two fluids) in the print window, modally.
+LAMIERE_MODULE_EXPORT bool XPButton205_Click(ScambiatorePresenter& presenter);
 
 }  // namespace lamiere::module

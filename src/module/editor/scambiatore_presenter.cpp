@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "module/archive/CGlobale.h"
+#include "module/editor/CEditorGeometria.h"
+#include "module/editor/CTaratura.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/rating/model_record.h"
@@ -50,7 +52,7 @@ std::string replaced(std::string text, const std::string& value) {
 
 // Texts of the window beyond its captions, with the words they stand for when a language lacks them.
 constexpr int kNeedGeometryName = 176, kStandardQuestion = 178, kStandardTitle = 180, kSharedQuestion = 182,
-              kSharedTitle = 184, kUnknownGeometry = 186, kNotSaved = 188, kNotYet = 226;
+              kSharedTitle = 184, kUnknownGeometry = 186, kNotSaved = 188;
 }  // namespace
 
 std::int32_t EditorList::currentId(std::int32_t none) const {
@@ -156,6 +158,17 @@ void ScambiatorePresenter::Form_Load() {
     // A host without the fixer still gets a window; its fields are simply not normalised.
     fixer_ = services_.createFixer ? services_.createFixer() : nullptr;
     readCaptions();
+    if (!taratura_) {
+        geometria_ = std::make_shared<CEditorGeometria>(ctx_);
+        taratura_ = std::make_shared<CTaratura>(ctx_);
+        taratura_->setGeometryPage(geometria_);
+        taratura_->setDialogs(dialogs());
+        geometria_->setDialogs(dialogs());
+        taratura_->CaricaFluidi();
+        // The factor page opens on the refrigerant the catalogue is rated with most.
+        for (const auto& f : taratura_->fluids())
+            if (f.id == refrigerantId_) taratura_->selectFluidById(1, refrigerantId_);
+    }
     SmartUI3_Click(kStandard);
     if (!stayOnStandard_) SmartUI3_Click(kCustomer);
     // Nothing to save until the model list finds models again.
@@ -262,6 +275,8 @@ void ScambiatorePresenter::CaricaModelli() {
     }
     menuEnabled_["SALVA"] = true;
     ModelliList_Click(0);
+    // A range is what the user clicks in this list, not the model it opened on.
+    firstPosition_ = lastPosition_ = -1;
 }
 
 void ScambiatorePresenter::CaricaGeometrieGlobali(std::int32_t IdSerie) {
@@ -317,6 +332,7 @@ void ScambiatorePresenter::loadModel(std::int32_t IdModello) {
                                          refrigerantId_);
     geometry_ = ex.GeometriaLamiera()->Clone();
     ImpostaScambiatore();
+    followModel();
 }
 
 void ScambiatorePresenter::caricaLamiera(std::int32_t IdSerie, std::int32_t IdModello, std::int32_t idTipologia,
@@ -344,6 +360,7 @@ void ScambiatorePresenter::caricaLamiera(std::int32_t IdSerie, std::int32_t IdMo
     for (std::size_t i = 0; i < models_.items.size(); ++i)
         if (models_.items[i].id == IdModello) {
             if (models_.index != static_cast<int>(i)) ModelliList_Click(static_cast<int>(i));
+            firstPosition_ = lastPosition_ = -1;
             changed();
             return;
         }
@@ -573,27 +590,16 @@ void ScambiatorePresenter::menu_Click(const std::string& key) {
         changed();
     } else if (key == "COPYCUSTOM") {
         if (archive_ != kStandard || exchanger_->IdScambiatore() < 0) return;
-        const std::string maker = manufacturers_.currentName(), serie = series_.currentName(),
-                          model = models_.currentName();
-        const std::int32_t typologyKey = typologies_.currentId(0);
-        if (!exchanger_->CopyCustomer()) return;
-        // The copy is shown where it now lives: the same names in the CUSTOMER archive.
-        SmartUI3_Click(kCustomer);
-        auto pick = [](const EditorList& l, const std::string& name) {
-            for (std::size_t i = 0; i < l.items.size(); ++i)
-                if (l.items[i].name == name) return static_cast<int>(i);
-            return -1;
-        };
-        for (std::size_t i = 0; i < typologies_.items.size(); ++i)
-            if (typologies_.items[i].id == typologyKey) TipologieScamb_Click(static_cast<int>(i));
-        if (int m = pick(manufacturers_, maker); m >= 0) Costruttori_Click(m);
-        if (int s = pick(series_, serie); s >= 0) SerieScamb_Click(s);
-        if (int m = pick(models_, model); m >= 0) ModelliList_Click(m);
+        showCopyInCustomer();
+        changed();
+    } else if (key == "HOME" || key == "RINOM") {
+        creaSerie(key == "RINOM");
+        changed();
+    } else if ((key.rfind("COPYSERIE", 0) == 0 || key.rfind("COPYMODEL", 0) == 0) && key.size() > 9) {
+        copyToTypology(key);
         changed();
     } else if (key == "SERIE") {
         // A submenu: nothing of its own.
-    } else {
-        say(textOr(kNotYet, "This command comes with a later version of the editor."));
     }
 }
 

@@ -12,17 +12,18 @@
 
 #include "hostapi/host.h"
 #include "hostapi/number_fixer.h"
+#include "module/editor/editor_dialogs.h"
 #include "module/shell/module_context.h"
 
-/// What the window library (liblamiere_editor.so) calls in the module, which otherwise exports only
-/// its entry point.
-#define LAMIERE_EDITOR_API __attribute__((visibility("default")))
 
 namespace lamiere::module {
 
 class CGlobale;
 class CScambiatoreLamiere;
 class CGeometriaLamiera;
+class CTaratura;
+class CEditorGeometria;
+class FrmCreaSerie;
 
 /// What the editor needs from its surroundings, handed in by whoever opens it.
 struct EditorServices {
@@ -36,6 +37,19 @@ struct EditorServices {
     int customerMode = 1;
     /// Makes the host's number-field fixer; nothing when the host has none.
     std::function<NumberFieldFixerPtr()> createFixer;
+    /// An OK/Cancel question; true for OK. Left empty, the Yes/No question stands in.
+    std::function<bool(const std::string& text)> askOkCancel;
+    /// The name dialog InsertNuovo: the trimmed name typed, "" when cancelled.
+    std::function<std::string(const std::string& title)> insertNuovo;
+    /// A line of text asked with a prompt and a title ("" when cancelled).
+    std::function<std::string(const std::string& prompt, const std::string& title)> inputBox;
+    std::function<std::string()> clipboardText;
+    std::function<void(const std::string& text)> setClipboardText;
+    /// Lets the window draw itself during a long search.
+    std::function<void()> yield;
+    /// Shows the create-series dialog over the prepared operation, modally; it runs the
+    /// operation itself when the user confirms.
+    std::function<void(FrmCreaSerie& dialog)> showSeriesDialog;
 };
 
 /// One entry of a list or combo: what it shows and the id it carries.
@@ -133,6 +147,19 @@ public:
     /// Saves the model record; false (with a message, or after the user said No) when nothing was written.
     bool SalvaModello();
 
+    // --- catalogue buttons (XPButton201) -------------------------------------------------------
+    /// 0 add a manufacturer, 1 a series, 2 a model; 3 delete the manufacturer, 4 the series, 5 the
+    /// models of the kept range (or the selected one); 6 a new geometry.
+    void XPButton201_Click(int index);
+
+    // --- the calibration and geometry pages of this window ----------------------------------
+    /// Made by Form_Load; they follow the model the browser shows.
+    CTaratura& taratura();
+    CEditorGeometria& geometria();
+    bool hasPages() const { return taratura_ != nullptr; }
+    /// The dialogs the pages and the series operations use: this window's services.
+    EditorDialogs dialogs() const;
+
     // --- menu -------------------------------------------------------------------------------
     /// Menu items by key, in the order of the menu bar (submenu entries as "COPYSERIE3"...).
     struct MenuItem {
@@ -191,6 +218,15 @@ private:
     /// True when the user does not want the active archive modified.
     bool ConfermaModificaArchivio(bool& GiaChiesto);
     bool ChiediConferma(int kind);
+    /// The loaded model's place in the CUSTOMER archive after it was copied there.
+    void showCopyInCustomer();
+    /// New series of models from the loaded one ("HOME"), or its series renamed ("RINOM").
+    void creaSerie(bool rename);
+    void copyToTypology(const std::string& key);
+    void addEntry(int index);
+    void deleteEntry(int index);
+    /// Puts the pages on the model the browser has just loaded.
+    void followModel();
     std::string textOr(int number, const std::string& fallback) const;
     void say(const std::string& text);
     void setField(int entry, double value);
@@ -202,6 +238,8 @@ private:
     std::shared_ptr<CGlobale> catalogue_;
     std::shared_ptr<CScambiatoreLamiere> exchanger_;
     std::shared_ptr<CGeometriaLamiera> geometry_;
+    std::shared_ptr<CTaratura> taratura_;
+    std::shared_ptr<CEditorGeometria> geometria_;
 
     bool stayOnStandard_ = false;
     int archive_ = kStandard;

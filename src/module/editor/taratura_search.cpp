@@ -97,6 +97,8 @@ std::int32_t CTaratura::XPButton203_Click() {
     return code;
 }
 
+std::string CTaratura::failureReason() const { return exchanger_->Esito().reason().text; }
+
 float CTaratura::FCTP(float X) {
     fields_[kGlobalFactor] = DoubleToText(static_cast<double>(X));
     if (!storeConfirmed()) throw RatingFailed("The factors could not be stored");

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "hostapi/dispatch.h"
+#include "module/util/exported.h"
 
 namespace lamiere::module {
 
-class IGrid : public Dispatch {
+class LAMIERE_MODULE_EXPORT IGrid : public Dispatch {
 public:
     /// Number of rows, header rows included.
     virtual std::int32_t Rows() const = 0;
@@ -29,7 +30,7 @@ protected:
 using GridPtr = std::shared_ptr<IGrid>;
 
 /// A grid held in memory: text cells, a fixed number of columns, rows grown or cut by setRows.
-class MemoryGrid final : public IGrid {
+class LAMIERE_MODULE_EXPORT MemoryGrid final : public IGrid {
 public:
     MemoryGrid(std::int32_t rows, std::int32_t cols);
     std::int32_t Rows() const override { return static_cast<std::int32_t>(cells_.size()); }

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,15 +40,18 @@
 #include <cstdio>
 #include <functional>
 
-#include "module/editor/frm_print.h"
+#include "module/editor/qt/calibration_panel.h"
+#include "module/editor/qt/catalogue_dialogs.h"
+#include "module/editor/qt/geometry_page.h"
+#include "module/editor/qt/view_util.h"
 #include "module/editor/scambiatore_presenter.h"
+#include "module/editor/FrmCreaSerie.h"
 #include "module/geometry/CGeometriaLamiera.h"
 #include "module/rating/CScambiatoreLamiere.h"
 
 namespace lamiere::module {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 /// A line edit as the host's number-field fixer sees it.
 class QtNumberField final : public INumberField {
@@ -84,6 +90,20 @@ FrmScambiatore::FrmScambiatore(ScambiatorePresenter& presenter) : p_(presenter) 
         return QMessageBox::question(this, q(title), q(question), QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     };
+    p_.services().askOkCancel = [this](const std::string& question) {
+        return QMessageBox::question(this, windowTitle(), q(question), QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    p_.services().insertNuovo = [this](const std::string& title) { return insert_nuovo(this, title); };
+    p_.services().inputBox = [this](const std::string& prompt, const std::string& title) {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, q(title), q(prompt), QLineEdit::Normal, "", &ok);
+        return ok ? t.toStdString() : std::string();
+    };
+    p_.services().clipboardText = [] { return QGuiApplication::clipboard()->text().toStdString(); };
+    p_.services().setClipboardText = [](const std::string& text) { QGuiApplication::clipboard()->setText(q(text)); };
+    p_.services().yield = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    p_.services().showSeriesDialog = [this](FrmCreaSerie& operation) { show_crea_serie(this, operation); };
     p_.setOnChanged([this] { refresh(); });
     languageTimer_ = new QTimer(this);
     languageTimer_->setInterval(1000);
@@ -167,9 +187,8 @@ void FrmScambiatore::build() {
     modelli_->setFocusPolicy(Qt::NoFocus);  // the model list takes the keyboard
     connect(modelli_, &QTabBar::currentChanged, this, [this](int i) { p_.Modelli_Click(i); });
     tv->addWidget(modelli_);
-    taraturaText_ = new QLabel;
-    taraturaText_->setWordWrap(true);
-    tv->addWidget(taraturaText_);
+    testPanel_ = new TestPanel(p_, [this] { refresh(); });
+    tv->addWidget(testPanel_);
     formTaratura_->hide();
     rv->addWidget(formTaratura_);
 
@@ -271,6 +290,22 @@ QWidget* FrmScambiatore::buildBrowser() {
     v->addSpacing(6);
     v->addWidget(captionLabel(110, modelliList_));
     v->addWidget(modelliList_, 1);
+
+    // Adding and deleting catalogue entries (XPButton201 0..5).
+    auto* edits = new QGridLayout;
+    edits->setSpacing(2);
+    const char* texts[] = {"+ Manufacturer", "+ Series", "+ Model", "− Manufacturer", "− Series", "− Models"};
+    const char* tips[] = {"Add a manufacturer", "Add a series to the manufacturer", "Add a model to the series",
+                          "Delete the manufacturer", "Delete the series",
+                          "Delete the selected model, or the range between the first and the last model clicked"};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QPushButton(texts[i]);
+        b->setObjectName(QString("XPButton201_%1").arg(i));
+        b->setToolTip(tips[i]);
+        connect(b, &QPushButton::clicked, this, [this, i] { p_.XPButton201_Click(i); });
+        edits->addWidget(b, i / 3, i % 3);
+    }
+    v->addLayout(edits);
     return w;
 }
 
@@ -374,108 +409,24 @@ QWidget* FrmScambiatore::buildFactorPage() {
     auto* page = new QWidget;
     page->setObjectName("PageFactors");
     auto* outer = new QVBoxLayout(page);
-    auto* options = new QHBoxLayout;
-    counterCurrent_ = new QRadioButton;
-    counterCurrent_->setObjectName("TipoCoef_0");
-    coCurrent_ = new QRadioButton;
-    coCurrent_->setObjectName("TipoCoef_1");
-    connect(counterCurrent_, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) p_.TipoCoef_Click(0);
-    });
-    connect(coCurrent_, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) p_.TipoCoef_Click(1);
-    });
-    options->addWidget(counterCurrent_);
-    options->addWidget(coCurrent_);
-    options->addStretch(1);
-    refrigerant_ = new QLabel;
-    refrigerant_->setObjectName("FactorRefrigerant");
-    options->addWidget(refrigerant_);
-    auto* print = new QPushButton("Stampa");
-    print->setObjectName("XPButton205");
-    connect(print, &QPushButton::clicked, this, [this] { XPButton205_Click(p_); });
-    options->addWidget(print);
-    outer->addLayout(options);
-
+    // The factor set of the chosen refrigerant, as the calibration page holds it.
+    factorControls_ = new FactorControls(p_, [this] { refresh(); });
+    outer->addWidget(factorControls_);
+    // The header area reduction belongs to the model record, saved with it.
     auto* g = new QGridLayout;
-    g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(6);
-    // Turbulent and laminar regime side by side.
-    auto* turb = new QLabel("Re ≥ Re min");
-    auto* lam = new QLabel("Re < Re min");
-    g->addWidget(turb, 0, 1);
-    g->addWidget(lam, 0, 3);
-    const int rows[][3] = {{144, ScambiatorePresenter::kHtPrimaryTurb, ScambiatorePresenter::kHtPrimaryLam},
-                           {146, ScambiatorePresenter::kHtSecondaryTurb, ScambiatorePresenter::kHtSecondaryLam},
-                           {148, ScambiatorePresenter::kFrPrimaryTurb, ScambiatorePresenter::kFrPrimaryLam},
-                           {150, ScambiatorePresenter::kFrSecondaryTurb, ScambiatorePresenter::kFrSecondaryLam}};
-    int row = 1;
-    for (const auto& r : rows) {
-        auto* t = numberField(r[1], false);
-        auto* l = numberField(r[2], false);
-        g->addWidget(captionLabel(r[0], t), row, 0);
-        g->addWidget(t, row, 1);
-        g->addWidget(unitLabel(typology_unit_free), row, 2);
-        g->addWidget(l, row, 3);
-        g->addWidget(unitLabel(typology_unit_free), row++, 4);
-    }
-    auto single = [&](int caption, int entry, const QString& unit, bool editable) {
-        auto* e = numberField(entry, editable);
-        g->addWidget(captionLabel(caption, e), row, 0);
-        g->addWidget(e, row, 1);
-        g->addWidget(unitLabel(unit), row++, 2);
-    };
-    single(138, ScambiatorePresenter::kGlobalFactor, typology_unit_free, false);
-    single(140, ScambiatorePresenter::kLmtdCorrection, typology_unit_free, false);
-    single(142, ScambiatorePresenter::kHeaderAreaReduction, "%", true);
-    g->setColumnStretch(5, 1);
+    auto* e = numberField(ScambiatorePresenter::kHeaderAreaReduction, true);
+    g->addWidget(captionLabel(142, e), 0, 0);
+    g->addWidget(e, 0, 1);
+    g->addWidget(unitLabel("%"), 0, 2);
+    g->setColumnStretch(3, 1);
     outer->addLayout(g);
-    auto* checks = new QHBoxLayout;
-    auto* pol = usaPol_ = new QCheckBox;
-    pol->setObjectName("XPCheckBox201");
-    pol->setTristate(true);
-    pol->setEnabled(false);
-    auto* tarato = tarato_ = new QCheckBox;
-    tarato->setObjectName("Tarato");
-    tarato->setEnabled(false);
-    buttonCaptions_[pol] = 134;
-    buttonCaptions_[tarato] = 136;
-    checks->addWidget(pol);
-    checks->addWidget(tarato);
-    checks->addStretch(1);
-    outer->addLayout(checks);
     outer->addStretch(1);
     return page;
 }
 
 QWidget* FrmScambiatore::buildGeometryPage() {
-    auto* page = new QWidget;
-    page->setObjectName("PageGeometry");
-    auto* g = new QGridLayout(page);
-    g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(6);
-    oroCombo1_ = new QComboBox;
-    oroCombo1_->setObjectName("OroCombo1");
-    oroCombo1_->setMinimumWidth(220);
-    connect(oroCombo1_, &QComboBox::currentIndexChanged, this, [this](int i) { p_.OroCombo1_Click(i); });
-    g->addWidget(captionLabel(228, oroCombo1_), 0, 0);
-    g->addWidget(oroCombo1_, 0, 1, 1, 2);
-    const std::pair<int, const char*> rows[] = {{230, "m²"}, {232, "mm"}, {234, "mm"}, {236, "mm"}, {238, "mm"}, {240, "°"}};
-    int row = 1;
-    for (const auto& [caption, unit] : rows) {
-        auto* value = new QLabel;
-        value->setObjectName(QString("Geometry_%1").arg(caption));
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(110);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        geometryValues_[std::to_string(caption)] = value;
-        g->addWidget(captionLabel(caption), row, 0);
-        g->addWidget(value, row, 1);
-        g->addWidget(unitLabel(unit), row++, 2);
-    }
-    g->setColumnStretch(3, 1);
-    g->setRowStretch(row, 1);
-    return page;
+    geometryPage_ = new GeometryPage(p_, [this] { refresh(); });
+    return geometryPage_;
 }
 
 // --- life -----------------------------------------------------------------------------------------
@@ -560,15 +511,12 @@ void FrmScambiatore::refreshCaptions() {
     for (auto& [label, number] : captions_) label->setText(q(p_.caption(number)));
     for (auto& [button, number] : buttonCaptions_) button->setText(q(p_.caption(number)));
     setWindowTitle(q(p_.windowCaption()));
-    counterCurrent_->setText(q(p_.caption(130)));
-    coCurrent_->setText(q(p_.caption(132)));
     tabs_->setTabText(0, q(p_.caption(218)));
     tabs_->setTabText(1, q(p_.caption(220)));
     tabs_->setTabText(2, q(p_.caption(222)));
     save_->setText(q(p_.caption(202)));
     formTaratura_->setTitle(q(p_.caption(224)));
     plateTitle_->setTitle(q(p_.caption(228)));
-    taraturaText_->setText(q(p_.caption(242)));
     copySerie_->setTitle(q(p_.caption(208)));
     copyModel_->setTitle(q(p_.caption(210)));
     actions_["SERIE"]->setText(q(p_.caption(206)));
@@ -612,8 +560,8 @@ void FrmScambiatore::refresh() {
     // What the presenter holds is drawn without echoing back as the user's actions.
     std::vector<QSignalBlocker> quiet;
     for (QObject* o : std::initializer_list<QObject*>{costruttori_, serie_, modelliList_, modelli_, geomList_,
-                                                      geomList_->lineEdit(), oroCombo1_, comboPlus5_, descr_, macro_,
-                                                      counterCurrent_, coCurrent_, tabs_, archiveGroup_, typologyGroup_})
+                                                      geomList_->lineEdit(), comboPlus5_, descr_, macro_,
+                                                      tabs_, archiveGroup_, typologyGroup_})
         quiet.emplace_back(o);
     for (auto& [entry, edit] : fields_) quiet.emplace_back(edit);
     refreshCatalogue();
@@ -642,7 +590,6 @@ void FrmScambiatore::refreshCatalogue() {
     };
     fillCombo(costruttori_, p_.manufacturers());
     fillCombo(serie_, p_.series());
-    fillCombo(oroCombo1_, p_.geometryPage());
     fillCombo(geomList_, p_.geometries());
     if (geomList_->lineEdit()->text() != q(p_.geometryText())) geomList_->lineEdit()->setText(q(p_.geometryText()));
 
@@ -678,10 +625,8 @@ void FrmScambiatore::refreshRecord() {
         for (const auto& u : uses) comboPlus5_->addItem(q(u));
     }
     comboPlus5_->setCurrentIndex(p_.macroUse());
-    (p_.factorOption() == 1 ? coCurrent_ : counterCurrent_)->setChecked(true);
-    usaPol_->setCheckState(p_.usaPol() == 2 ? Qt::Checked : p_.usaPol() == 1 ? Qt::PartiallyChecked : Qt::Unchecked);
-    tarato_->setChecked(p_.giaTarato());
-    refrigerant_->setText(q(p_.factorRefrigerant()));
+    factorControls_->refresh();
+    testPanel_->refresh();
     if (tabs_->currentIndex() != p_.page()) tabs_->setCurrentIndex(p_.page());
     save_->setEnabled(p_.menuEnabled("SALVA"));
     formTaratura_->setVisible(p_.formTaraturaVisible());
@@ -716,17 +661,9 @@ void FrmScambiatore::refreshMenu() {
 }
 
 void FrmScambiatore::refreshGeometry() {
-    // The geometry page: the geometry of the window, in the units beside its values.
-    auto& geo = p_.geometry();
-    // In the user's locale, as the number fields show their numbers.
+    geometryPage_->refresh();
+    // Beside the record, the plates of the model's geometry, in the user's locale.
     auto value = [](double v) { return QLocale().toString(std::round(v * 1e4) / 1e4, 'g', 10); };
-    const bool hasGeometry = p_.geometryPage().index >= 0;
-    geometryValues_["230"]->setText(hasGeometry ? value(geo.PlateSurface()->value("m²")) : "");
-    geometryValues_["232"]->setText(hasGeometry ? value(geo.PlateLenght()->value("mm")) : "");
-    geometryValues_["234"]->setText(hasGeometry ? value(geo.PlateWidth()->value("mm")) : "");
-    geometryValues_["236"]->setText(hasGeometry ? value(geo.PlateChannel()->value("mm")) : "");
-    geometryValues_["238"]->setText(hasGeometry ? value(geo.PlateThickness()->value("mm")) : "");
-    geometryValues_["240"]->setText(hasGeometry ? QString::number(geo.PlateAngle()) : "");
     const auto& modelGeometry = *p_.exchanger().GeometriaLamiera();
     const bool hasModel = p_.models().index >= 0 && p_.geometries().index >= 0;
     summaryValues_[230]->setText(hasModel ? value(modelGeometry.PlateSurface()->value("m²")) : "");

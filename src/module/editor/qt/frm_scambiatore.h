@@ -34,6 +34,9 @@ class QWidget;
 namespace lamiere::module {
 
 class ScambiatorePresenter;
+class FactorControls;
+class TestPanel;
+class GeometryPage;
 
 class FrmScambiatore final : public QMainWindow, public IEditorWindow {
 public:
@@ -95,22 +98,17 @@ private:
     QLabel* heading_ = nullptr;
     QLineEdit* descr_ = nullptr;
     QComboBox* geomList_ = nullptr;
-    QComboBox* oroCombo1_ = nullptr;
     QLineEdit* macro_ = nullptr;
     QComboBox* comboPlus5_ = nullptr;
     QPushButton* save_ = nullptr;
-    QRadioButton* counterCurrent_ = nullptr;
-    QRadioButton* coCurrent_ = nullptr;
-    QCheckBox* usaPol_ = nullptr;
-    QCheckBox* tarato_ = nullptr;
-    QLabel* refrigerant_ = nullptr;
+    FactorControls* factorControls_ = nullptr;
+    TestPanel* testPanel_ = nullptr;
+    GeometryPage* geometryPage_ = nullptr;
     QGroupBox* formTaratura_ = nullptr;
-    QLabel* taraturaText_ = nullptr;
     QLabel* status_ = nullptr;
     std::map<int, QLineEdit*> fields_;
     std::map<QLabel*, int> captions_;
     std::map<QAbstractButton*, int> buttonCaptions_;
-    std::map<std::string, QLabel*> geometryValues_;
     std::map<int, QLabel*> summaryValues_;
     QGroupBox* plateTitle_ = nullptr;
     std::map<std::string, QAction*> actions_;

@@ -1,0 +1,19 @@
+#pragma once
+// The editor's small dialogs: the name dialog InsertNuovo and the create-series dialog FrmCreaSerie.
+#include <string>
+
+class QWidget;
+
+namespace lamiere::module {
+
+class FrmCreaSerie;
+
+/// Asks a name (InsertNuovo: field TextNew, buttons XPButton201_0 confirm and _1 cancel); the
+/// trimmed name, "" when cancelled.
+std::string insert_nuovo(QWidget* parent, const std::string& title);
+
+/// Shows the create-series dialog over a prepared operation, modally: the pattern Descr, the plate
+/// counts NPiast_0..2 (hidden when renaming) and XPButton209, which runs the operation and closes.
+void show_crea_serie(QWidget* parent, FrmCreaSerie& operation);
+
+}  // namespace lamiere::module
