@@ -263,6 +263,7 @@ bool XPButton205_Click(ScambiatorePresenter& presenter) {
         CTaratura& test = presenter.taratura();
         AT;
         auto print = std::make_shared<frmPrint>(presenter.context());
+        if (presenter.services().printWindow) print->setWindowFactory(presenter.services().printWindow);
         return print->Stampa(test.exchanger(), test.fluid1(), test.fluid2());
     } catch (...) {
         trap.report();
