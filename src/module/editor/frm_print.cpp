@@ -177,7 +177,9 @@ bool frmPrint::Stampa(const ObjectPtr& P, const ObjectPtr& F1, const ObjectPtr& 
         setObjects(P, F1, F2);
         if (!window_) window_ = windowFactory_();
         AT;
-        if (!Init()) return false;
+        // Init and caricaPagina report their own failures; the window then shows what was
+        // rendered, which may be nothing.
+        Init();
         AT;
         const bool rendered = caricaPagina("Lamiere", "Pagina1", Variant(window_->VSP()));
         AT;
@@ -210,7 +212,7 @@ bool frmPrint::Init() {
     } catch (...) {
         trap.report();
     }
-    engine_.reset();
+    // An engine whose template could not be read stays: it has no page to render.
     return false;
 }
 

@@ -58,9 +58,11 @@ public:
     std::string dispatchTypeName() const override { return "frmPrint"; }
 
     /// Keeps the three objects, prepares the engine, renders "Lamiere"/"Pagina1" into the
-    /// preview and shows the window modally. False when something failed (and was reported).
+    /// preview and shows the window modally (empty when nothing could be rendered). True when
+    /// the page was rendered; what failed was reported.
     bool Stampa(const ObjectPtr& P, const ObjectPtr& F1, const ObjectPtr& F2);
-    /// Creates the engine and reads the template. False when it failed (reported).
+    /// Creates the engine and reads the template. False when it failed (reported); an engine
+    /// that could not read its template is kept, with no page.
     bool Init();
     /// Renders the first page named `Pagina` of the module `Modulo` into `Destinazione` (the
     /// preview, a file name, or nothing). False when there is no such page (nothing rendered)

@@ -162,17 +162,31 @@ TEST_P(PrintWindow, AMissingModuleOrPageRendersNothingAndSaysNothing) {
 }
 
 TEST_P(PrintWindow, AMissingTemplateOrAScriptErrorIsReportedWithWhereItHappened) {
+    // The window still opens, on an empty preview.
     print->setFileModello(dir.str() + "/none.qtx");
     EXPECT_FALSE(print->Stampa(ex, F1, F2));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_THAT(messages()[0], AllOf(HasSubstr("frmPrint.Init"), HasSubstr("none.qtx does not exist")));
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(window->vsp->pages.empty());
 
     print->setFileModello(write("page.text(0, 0, 'first')\nlocal n = nil + 1"));
     ASSERT_TRUE(print->Init());
     EXPECT_FALSE(print->caricaPagina("Lamiere", "Pagina1", Variant()));
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_THAT(messages()[1], AllOf(HasSubstr("frmPrint.caricaPagina"), HasSubstr("t.qtx:6:")));
+}
+
+TEST_P(PrintWindow, AHostWithoutTheReportEngineIsReported) {
+    module->core->withhold("PageComposer.QtXmlParse");
+    print->setFileModello(kDeliveredTemplate);
+    EXPECT_FALSE(print->Stampa(ex, F1, F2));
+    // Init says the engine is missing, caricaPagina that it has none to ask; the preview is empty.
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_THAT(messages()[0], AllOf(HasSubstr("frmPrint.Init"), HasSubstr("PageComposer.QtXmlParse")));
+    EXPECT_THAT(messages()[1], HasSubstr("frmPrint.caricaPagina"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(window->vsp->pages.empty());
 }
 
 TEST_P(PrintWindow, TheTemplateIsTheOneOfTheDataDirectory) {
