@@ -18,6 +18,8 @@
 
 #include "host/core/module_host.h"
 #include "host/core/settings.h"
+#include "host/scripting/qt/script_editor.h"
+#include "host/scripting/scripting_system.h"
 
 namespace {
 
@@ -107,6 +109,12 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     MessageBox box(screenshot.empty());
     lamiere::host::ModuleHost host(box);
+    // Macros open in the script editor of this program.
+    host.core().registerProgId("DUDERED.CScriptingSys", [&box] {
+        auto system = std::make_shared<lamiere::host::ScriptingSystem>(box);
+        system->setEditor(lamiere::host::show_script_editor);
+        return system;
+    });
     const std::string dataPath = lamiere::host::default_data_path(dataDir);
     try {
         host.load(lamiere::host::ModuleHost::default_module_path());

@@ -45,7 +45,9 @@ const std::map<std::string, std::string>& examples() {
         {"report", "lamiere report --model 21 --refrigerant R410A --t-in 30 --t-out 35 --t-cond 40 --pdf c50.pdf"},
         {"geometry", "lamiere geometry 3 --refrigerant R410A --plates 40"},
         {"calibrate", "lamiere calibrate --model 21 --archive standard --refrigerant R410A --t-in 30 --t-out 35 "
-                      "--t-cond 40 --measured-power 52000 --yes"},
+                      "--t-cond 40 --measured-power 52000 --yes\n"
+                      "  lamiere calibrate --workbook tests.xlsx --layout per-row --model 21 --archive standard "
+                      "--refrigerant R410A --t-in 30 --t-out 35 --t-cond 40 --yes"},
         {"fit", "lamiere fit polynomial --geometry 3 --archive standard --refrigerant R410A --points tests.csv"},
         {"xml", "lamiere xml save --model 21 --full -o c50.xml"},
         {"xml save", "lamiere xml save --model 21 --full -o c50.xml"},

@@ -10,6 +10,7 @@
 #include "host/lang/language_component.h"
 #include "host/report/report_engine.h"
 #include "host/scripting/scripting_system.h"
+#include "host/sheets/spreadsheet_application.h"
 #include "host/measures/measure_service.h"
 #include "host/thermolib/thermolib.h"
 
@@ -82,6 +83,8 @@ void register_standard_components(HostCore& core) {
     core.registerProgId("DUDERED.CScriptingSys", [&core] { return std::make_shared<ScriptingSystem>(core.MessageBox()); });
     core.registerProgId(kLanguageComponentProgId, [] { return std::make_shared<LanguageComponent>(); });
     core.registerProgId(kNumberFixerProgId, [] { return std::make_shared<NumberFieldFixer>(); });
+    // Workbooks of test points for the editor's batch calibration.
+    register_spreadsheet(core);
     core.registerProgId(kReportEngineProgId, [] { return std::make_shared<ReportEngine>(); });
 }
 

@@ -38,6 +38,30 @@ ScriptingSystem::ScriptingSystem(IMessageBox& box) : box_(box) {
     defineMethod("Execute", [this](Args&) { return Variant(Execute()); });
     defineProperty("Output", [this](const Args&) { return Variant(output_); });
     defineProperty("LastError", [this](const Args&) { return Variant(lastError_); });
+    defineMethod("Show", [this](Args& a) {
+        Show(a.empty() ? 1 : a.at(0).toInt());
+        return Variant();
+    });
+}
+
+void ScriptingSystem::Show(int mode) {
+    if (!editor_) throw DispatchError("This program has no script editor: edit the macro file " + path_ + " with a text editor");
+    editor_(*this, mode);
+}
+
+void ScriptingSystem::setText(std::string text) {
+    text_ = std::move(text);
+    loaded_ = true;
+}
+
+bool ScriptingSystem::Save() {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    if (out) out << text_;
+    if (!out) {
+        lastError_ = "cannot write the macro file " + path_;
+        return false;
+    }
+    return true;
 }
 
 bool ScriptingSystem::LoadPage(const std::string& path) {

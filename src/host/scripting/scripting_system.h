@@ -3,7 +3,8 @@
 //
 // Members by name: "LoadPage"(path), "DebugMode", "TimeOutTime" (seconds), "UseTimeOut",
 // "AddExtension"(name, object) (either order), "Execute"() -> Boolean, "RemoveExtensions"(),
-// "Output" (what the last run printed).
+// "Output" (what the last run printed), "Show"(mode) (the script editor, when the host has one).
+#include <functional>
 #include <map>
 #include <string>
 
@@ -37,6 +38,19 @@ public:
     /// time-out; the reason is shown through the message box.
     bool Execute();
 
+    /// The script editor a windowed host offers: shown on the loaded macro, modal for mode 1.
+    using Editor = std::function<void(ScriptingSystem& system, int mode)>;
+    void setEditor(Editor editor) { editor_ = std::move(editor); }
+    /// Opens the script editor; raises DispatchError when this host has none.
+    void Show(int mode);
+    /// The macro's file and text as loaded or edited.
+    const std::string& Path() const { return path_; }
+    const std::string& Text() const { return text_; }
+    /// Replaces the macro's text (the file stays as it is until Save).
+    void setText(std::string text);
+    /// Writes the text into the macro's file; false (with the reason in LastError) when it cannot.
+    bool Save();
+
     /// Text written by `print` during the last run.
     const std::string& Output() const { return output_; }
     /// Message of the last failed run ("" after a successful one).
@@ -57,6 +71,7 @@ private:
     std::map<std::string, ObjectPtr> extensions_;
     std::string output_;
     std::string lastError_;
+    Editor editor_;
 };
 
 }  // namespace lamiere::host

@@ -13,6 +13,7 @@
 
 #include "hostapi/fluids.h"
 #include "module/editor/editor_dialogs.h"
+#include "module/editor/workbook_batch.h"
 #include "module/shell/module_context.h"
 
 namespace lamiere::module {
@@ -110,7 +111,8 @@ public:
     /// Searches the global factor between the bounds; the search's status, kAnnullata when the
     /// user declined. The factor found is shown in fpTaratura 8 ("0" when the search failed),
     /// put on the clipboard and stored; a failed search stores the factor held before it.
-    std::int16_t XPButton2017_Click();
+    /// GiaChiesto true: the archive was confirmed already (a batch asks once), no question.
+    std::int16_t XPButton2017_Click(bool GiaChiesto = false);
     /// Step tolerance of the search (0.01 in the window); the power tolerance is 100 times it [kW].
     float Tolleranza() const { return tolerance_; }
     void setTolleranza(float v) { tolerance_ = v; }
@@ -125,6 +127,19 @@ public:
     int lastPosition() const { return last_; }
     int sourcePosition() const { return source_; }
 
+    // --- batches over a workbook of test points (layouts in workbook_batch.h) -----------------
+    /// Per-row models: the global factor of each row's model. An empty path asks for the file.
+    WorkbookBatchResult XPButton2019_Click(const std::string& path = {});
+    /// One model for the sheet: the global factor for each row's test point.
+    WorkbookBatchResult XPButton2020_Click(const std::string& path = {});
+    /// The loaded model rated at each row's test point; nothing is stored.
+    WorkbookBatchResult XPButton2021_Click(const std::string& path = {});
+    /// Called after each row of a batch with the rows done and the rows of the sheet.
+    void setWorkbookProgress(std::function<void(int done, int total)> progress) { workbookProgress_ = std::move(progress); }
+    /// Stops the running batch before its next row (the window's Cancel).
+    void AnnullaFoglio() { workbook_.cancel(); }
+    const WorkbookBatchResult& EsitoFoglio() const { return workbookResult_; }
+
     int archive() const { return archive_; }
     int typologyKey() const { return typologyKey_; }
     const std::string& typologyCode() const { return typologyCode_; }
@@ -138,6 +153,8 @@ public:
 private:
     void defineMembers() override;
     void defineFieldMembers();
+    void defineWorkbookMembers();
+    WorkbookBatchResult runWorkbook(WorkbookLayout layout, std::string path, const char* where);
     void say(const std::string& text) const;
     void ImpostaScambiatore();
     double number(const std::string& text) const;
@@ -175,6 +192,9 @@ private:
     int tipoCoef_ = 0;
     float tolerance_ = 0.01f;
     float found_ = 0.0f;
+    WorkbookBatch workbook_;
+    WorkbookBatchResult workbookResult_;
+    std::function<void(int, int)> workbookProgress_;
 };
 
 }  // namespace lamiere::module

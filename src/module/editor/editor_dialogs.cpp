@@ -20,6 +20,11 @@ EditorDialogs LateBoundDialogs(const std::shared_ptr<Dispatch>& object) {
             Args a{Variant(text)};
             return object->call("ChiediOkAnnulla", a).toBool();
         };
+    if (object->hasMember("ApriFile"))
+        d.openFile = [object](const std::string& title, const std::string& filter) {
+            Args a{Variant(title), Variant(filter)};
+            return object->call("ApriFile", a).toString();
+        };
     if (object->canRead("Appunti")) d.clipboardText = [object] { return object->get("Appunti").toString(); };
     if (object->canWrite("Appunti"))
         d.setClipboardText = [object](const std::string& text) { object->set("Appunti", Variant(text)); };

@@ -26,6 +26,8 @@ struct EditorDialogs {
     std::function<bool(const std::string& text)> askOkCancel;
     /// A line of text typed by the user ("" when cancelled).
     std::function<std::string(const std::string& prompt, const std::string& title)> inputBox;
+    /// The open-file dialog: the chosen path ("" when cancelled).
+    std::function<std::string(const std::string& title, const std::string& filter)> openFile;
     std::function<std::string()> clipboardText;
     std::function<void(const std::string& text)> setClipboardText;
     /// Lets the window handle pending events.
@@ -33,7 +35,8 @@ struct EditorDialogs {
 };
 
 /// Dialogs that reach an object by member name: "ChiediSiNo"(title, text) and "ChiediOkAnnulla"(text)
-/// answer questions, "Messaggio"(text) shows a message, "Appunti" is the clipboard text. A member
+/// answer questions, "Messaggio"(text) shows a message, "ApriFile"(title, filter) chooses a file,
+/// "Appunti" is the clipboard text. A member
 /// the object lacks answers as an empty dialog does.
 EditorDialogs LateBoundDialogs(const std::shared_ptr<Dispatch>& object);
 

@@ -54,6 +54,9 @@ struct EditorServices {
     /// Shows the create-series dialog over the prepared operation, modally; it runs the
     /// operation itself when the user confirms.
     std::function<void(FrmCreaSerie& dialog)> showSeriesDialog;
+    /// A file to open, chosen in a folder with a filter; a name that does not exist yet may be
+    /// typed. "" when cancelled.
+    std::function<std::string(const std::string& title, const std::string& filter, const std::string& folder)> chooseFile;
 };
 
 /// One entry of a list or combo: what it shows and the id it carries.
@@ -155,6 +158,13 @@ public:
     /// 0 add a manufacturer, 1 a series, 2 a model; 3 delete the manufacturer, 4 the series, 5 the
     /// models of the kept range (or the selected one); 6 a new geometry.
     void XPButton201_Click(int index);
+
+    // --- the model's macro -------------------------------------------------------------------
+    /// Chooses the macro file, or creates it with its skeleton lines after asking; its name
+    /// becomes the record's macro file.
+    void XPButton208_Click();
+    /// Opens the macro in the host's script editor with the exchanger as "PShell.".
+    void XPButton209_Click();
 
     // --- the calibration and geometry pages of this window ----------------------------------
     /// Made by Form_Load; they follow the model the browser shows.

@@ -38,6 +38,7 @@ void CTaratura::defineMembers() {
         "Tolleranza", [this](const Args&) { return Variant(static_cast<double>(Tolleranza())); },
         [this](const Args&, const Variant& v) { setTolleranza(static_cast<float>(v.toDouble())); });
     defineFieldMembers();
+    defineWorkbookMembers();
 }
 
 void CTaratura::defineFieldMembers() {

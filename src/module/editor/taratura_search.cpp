@@ -121,7 +121,7 @@ std::string CTaratura::storedGlobalFactor() {
     return DoubleToText(stored->HeatLoadGlobal(tipoCoef_ + 1));
 }
 
-std::int16_t CTaratura::XPButton2017_Click() {
+std::int16_t CTaratura::XPButton2017_Click(bool GiaChiesto) {
     ErrorTrap trap(*m_ctx, "frmScambiatore.XPButton2017_Click");
     std::int16_t Stato = 1;
     std::string before;
@@ -131,7 +131,7 @@ std::int16_t CTaratura::XPButton2017_Click() {
         float Tol = tolerance_, X = 0.0f;
         std::int16_t MaxIt = 100;
         // One question for the whole search, and No leaves the archive untouched.
-        bool asked = false;
+        bool asked = GiaChiesto;
         if (descr_.empty() || ConfermaModificaArchivio(asked)) return kAnnullata;
         AT;
         before = storedGlobalFactor();

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFont>
 #include <QFormLayout>
 #include <QFrame>
@@ -104,6 +105,14 @@ FrmScambiatore::FrmScambiatore(ScambiatorePresenter& presenter) : p_(presenter) 
     p_.services().setClipboardText = [](const std::string& text) { QGuiApplication::clipboard()->setText(q(text)); };
     p_.services().yield = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     p_.services().showSeriesDialog = [this](FrmCreaSerie& operation) { show_crea_serie(this, operation); };
+    p_.services().chooseFile = [this](const std::string& title, const std::string& filter, const std::string& folder) {
+        QFileDialog d(this, q(title), q(folder), q(filter));
+        d.setObjectName("CommonDialog1");
+        d.setFileMode(QFileDialog::AnyFile);  // a new name creates the file
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().front().toStdString()
+                                                                             : std::string();
+    };
     p_.setOnChanged([this] { refresh(); });
     languageTimer_ = new QTimer(this);
     languageTimer_->setInterval(1000);
@@ -291,6 +300,11 @@ QWidget* FrmScambiatore::buildBrowser() {
     v->addWidget(captionLabel(110, modelliList_));
     v->addWidget(modelliList_, 1);
 
+    v->addLayout(buildCatalogueButtons());
+    return w;
+}
+
+QLayout* FrmScambiatore::buildCatalogueButtons() {
     // Adding and deleting catalogue entries (XPButton201 0..5).
     auto* edits = new QGridLayout;
     edits->setSpacing(2);
@@ -305,8 +319,23 @@ QWidget* FrmScambiatore::buildBrowser() {
         connect(b, &QPushButton::clicked, this, [this, i] { p_.XPButton201_Click(i); });
         edits->addWidget(b, i / 3, i % 3);
     }
-    v->addLayout(edits);
-    return w;
+    return edits;
+}
+
+QLayout* FrmScambiatore::buildMacroRow() {
+    auto* macroRow = new QHBoxLayout;
+    macroRow->addWidget(macro_, 1);
+    auto* choose = new QPushButton("Choose…");
+    choose->setObjectName("XPButton208");
+    choose->setToolTip("Choose the model's macro file, or create a new one");
+    connect(choose, &QPushButton::clicked, this, [this] { p_.XPButton208_Click(); });
+    editMacro_ = new QPushButton("Edit…");
+    editMacro_->setObjectName("XPButton209");
+    editMacro_->setToolTip("Open the macro in the script editor, with this exchanger as PShell");
+    connect(editMacro_, &QPushButton::clicked, this, [this] { p_.XPButton209_Click(); });
+    macroRow->addWidget(choose);
+    macroRow->addWidget(editMacro_);
+    return macroRow;
 }
 
 QWidget* FrmScambiatore::buildModelPage() {
@@ -351,9 +380,12 @@ QWidget* FrmScambiatore::buildModelPage() {
 
     macro_ = new QLineEdit;
     macro_->setObjectName("OroText1_8");
-    connect(macro_, &QLineEdit::textEdited, this, [this](const QString& t) { p_.OroText1_8_Change(t.toStdString()); });
+    connect(macro_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        p_.OroText1_8_Change(t.toStdString());
+        editMacro_->setEnabled(!t.isEmpty());
+    });
     g->addWidget(captionLabel(126, macro_), row, 0);
-    g->addWidget(macro_, row++, 1, 1, 3);
+    g->addLayout(buildMacroRow(), row++, 1, 1, 3);
 
     comboPlus5_ = new QComboBox;
     comboPlus5_->setObjectName("ComboPlus5");
@@ -619,6 +651,7 @@ void FrmScambiatore::refreshRecord() {
     }
     if (descr_->text() != q(p_.descr())) descr_->setText(q(p_.descr()));
     if (macro_->text() != q(p_.macroFile())) macro_->setText(q(p_.macroFile()));
+    editMacro_->setEnabled(!p_.macroFile().empty());
     const auto uses = p_.macroUseEntries();
     if (comboPlus5_->count() != static_cast<int>(uses.size()) || comboPlus5_->itemText(0) != q(uses[0])) {
         comboPlus5_->clear();

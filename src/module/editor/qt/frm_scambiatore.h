@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -64,6 +65,9 @@ private:
     void build();
     void buildMenu();
     QWidget* buildBrowser();
+    QLayout* buildCatalogueButtons();
+    /// The macro file with its choose and edit buttons.
+    QLayout* buildMacroRow();
     QWidget* buildModelPage();
     QWidget* buildFactorPage();
     QWidget* buildGeometryPage();
@@ -99,6 +103,7 @@ private:
     QLineEdit* descr_ = nullptr;
     QComboBox* geomList_ = nullptr;
     QLineEdit* macro_ = nullptr;
+    QPushButton* editMacro_ = nullptr;
     QComboBox* comboPlus5_ = nullptr;
     QPushButton* save_ = nullptr;
     FactorControls* factorControls_ = nullptr;

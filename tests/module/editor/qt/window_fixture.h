@@ -30,8 +30,11 @@ protected:
         archives->createCurrent();
         install_shipped_languages(*archives);
         module = std::make_unique<StartedModule>(*archives);
+        beforeStart();
         ASSERT_TRUE(module->start());
     }
+    /// What a test sets up on the host before the module starts.
+    virtual void beforeStart() {}
     void TearDown() override {
         window.reset();
         presenter.reset();
