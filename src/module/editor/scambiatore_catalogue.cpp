@@ -28,16 +28,29 @@ int position_of(const EditorList& l, const std::string& name) {
 }  // namespace
 
 EditorDialogs ScambiatorePresenter::dialogs() const {
+    // Each dialog asks the window's services when it is used: a window may hand in new ones later.
+    const EditorServices& sv = services_;
     EditorDialogs d;
-    d.message = services_.message;
-    d.askYesNo = services_.askYesNo;
-    d.askOkCancel = services_.askOkCancel ? services_.askOkCancel : [ask = services_.askYesNo](const std::string& text) {
-        return ask("Lamiere", text);
+    d.message = [&sv](const std::string& text) {
+        if (sv.message) sv.message(text);
     };
-    d.inputBox = services_.inputBox;
-    d.clipboardText = services_.clipboardText;
-    d.setClipboardText = services_.setClipboardText;
-    d.yield = services_.yield;
+    d.askYesNo = [&sv](const std::string& title, const std::string& text) { return sv.askYesNo && sv.askYesNo(title, text); };
+    d.askOkCancel = [&sv](const std::string& text) {
+        return sv.askOkCancel ? sv.askOkCancel(text) : sv.askYesNo && sv.askYesNo("Lamiere", text);
+    };
+    d.inputBox = [&sv](const std::string& prompt, const std::string& title) {
+        return sv.inputBox ? sv.inputBox(prompt, title) : std::string();
+    };
+    d.clipboardText = [&sv] { return sv.clipboardText ? sv.clipboardText() : std::string(); };
+    d.setClipboardText = [&sv](const std::string& text) {
+        if (sv.setClipboardText) sv.setClipboardText(text);
+    };
+    d.yield = [&sv] {
+        if (sv.yield) sv.yield();
+    };
+    d.openFile = [&sv](const std::string& title, const std::string& filter) {
+        return sv.chooseFile ? sv.chooseFile(title, filter, std::string()) : std::string();
+    };
     return d;
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -17,6 +18,7 @@
 
 #include "module/editor/CTaratura.h"
 #include "module/editor/frm_print.h"
+#include "module/editor/workbook_batch.h"
 #include "module/editor/qt/view_util.h"
 #include "module/editor/scambiatore_presenter.h"
 
@@ -132,7 +134,58 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     buttons->addWidget(find);
     buttons->addWidget(print);
     right->addLayout(buttons);
+    right->addWidget(buildWorkbookRow());
     h->addLayout(right, 1);
+}
+
+QWidget* TestPanel::buildWorkbookRow() {
+    auto* box = new QGroupBox("Workbook of test points (.xlsx)");
+    auto* h = new QHBoxLayout(box);
+    const char* names[] = {"XPButton2019", "XPButton2020", "XPButton2021"};
+    const char* texts[] = {"Calibrate, model per row", "Calibrate one model", "Rate only"};
+    const char* tips[] = {"Column 1 model number, column 4 measured power [kW]; the factor found goes to column 5",
+                          "The model number in L2; columns 1-5 the test point; the factor found goes to column 7",
+                          "This model at each row's point; the computed power [kW] goes to column 4"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(texts[i]);
+        b->setObjectName(names[i]);
+        b->setToolTip(tips[i]);
+        connect(b, &QPushButton::clicked, this, [this, i] { runWorkbook(i); });
+        h->addWidget(b);
+    }
+    progress_ = new QProgressBar;
+    progress_->setObjectName("ProgressFoglio");
+    progress_->setFormat("%v of %m rows");
+    progress_->setValue(0);
+    h->addWidget(progress_, 1);
+    cancel_ = new QPushButton("Cancel");
+    cancel_->setObjectName("AnnullaFoglio");
+    cancel_->setEnabled(false);
+    connect(cancel_, &QPushButton::clicked, this, [this] { page().AnnullaFoglio(); });
+    h->addWidget(cancel_);
+    return box;
+}
+
+void TestPanel::runWorkbook(int layout) {
+    auto& t = page();
+    t.setWorkbookProgress([this](int done, int total) {
+        progress_->setMaximum(std::max(total, 1));
+        progress_->setValue(done);
+        // The Cancel button is heard between rows.
+        QApplication::processEvents();
+    });
+    cancel_->setEnabled(true);
+    progress_->setValue(0);
+    const WorkbookBatchResult r = layout == 0 ? t.XPButton2019_Click() : layout == 1 ? t.XPButton2020_Click() : t.XPButton2021_Click();
+    cancel_->setEnabled(false);
+    t.setWorkbookProgress(nullptr);
+    changed_();
+    if (r.rows.empty() && r.error.empty()) return;  // no file chosen, or nothing to do
+    QString text = QString("%1 rows done, %2 failed").arg(r.rows.size()).arg(r.failedRows());
+    if (r.cancelled) text += ", cancelled";
+    text += r.saved ? "; the workbook was saved." : "; the workbook was NOT saved.";
+    if (!r.error.empty()) text += "\n" + q(r.error);
+    if (p_.services().message) p_.services().message(text.toStdString());
 }
 
 CTaratura& TestPanel::page() { return p_.taratura(); }

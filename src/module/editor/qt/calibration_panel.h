@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLayout;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -29,11 +30,16 @@ public:
 private:
     CTaratura& page();
     void search();
+    QWidget* buildWorkbookRow();
+    /// Runs one of the workbook batches (0 per row, 1 one model, 2 test only) with the progress shown.
+    void runWorkbook(int layout);
     ScambiatorePresenter& p_;
     std::function<void()> changed_;
     QComboBox* secondary_ = nullptr;
     std::map<int, QLineEdit*> fields_;
     QTableWidget* results_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 /// The factor page's controls bound to the calibration page.

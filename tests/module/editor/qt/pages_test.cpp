@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -17,7 +18,9 @@
 #include "module/editor/CEditorGeometria.h"
 #include "module/editor/CTaratura.h"
 #include "module/rating/CScambiatoreLamiere.h"
+#include "host/sheets/workbook.h"
 #include "module/util/number_text.h"
+#include "support/xlsx_fixture.h"
 #include "window_fixture.h"
 
 namespace lamiere::test {
@@ -202,6 +205,39 @@ TEST_P(Pages, ASeriesIsCreatedThroughItsDialogAndARangeDeleted) {
     EXPECT_EQ(models->count(), before);
     EXPECT_EQ(row("Cobalto X-52"), -1);
     EXPECT_EQ(row("Cobalto X-54"), -1);
+}
+
+TEST_P(Pages, AWorkbookRunShowsItsProgressAndStopsOnCancelKeepingTheRowsDone) {
+    openOnModel();
+    window->findChild<QAction*>("TARATURA")->trigger();
+    // Four test points for the loaded condenser: inlet temperature in column 2, condensing in 3.
+    const std::string path = (dir.path() / "points.xlsx").string();
+    std::string data;
+    for (int r = 2; r <= 5; ++r) {
+        const std::string n = std::to_string(r);
+        data += "<row r=\"" + n + "\">" + num_cell("A" + n, r) + num_cell("B" + n, 20 + r) + num_cell("C" + n, 40) + "</row>";
+    }
+    write_zip(path, minimal_workbook(data));
+    presenter->services().chooseFile = [&](const std::string&, const std::string&, const std::string&) { return path; };
+    // The user cancels when the second row is done.
+    auto* progress = child<QProgressBar>("ProgressFoglio");
+    auto* cancel = child<QAbstractButton>("AnnullaFoglio");
+    EXPECT_FALSE(cancel->isEnabled());
+    QObject::connect(progress, &QProgressBar::valueChanged, progress, [cancel](int done) {
+        if (done == 2) QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    messages.clear();
+    clickButton("XPButton2021");
+    EXPECT_EQ(progress->maximum(), 4);
+    EXPECT_EQ(progress->value(), 2);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("cancelled"), std::string::npos) << messages.back();
+    EXPECT_NE(messages.back().find("was saved"), std::string::npos) << messages.back();
+    auto book = host::open_workbook(path);
+    EXPECT_TRUE(book->cell(0, 2, 4).isDouble());
+    EXPECT_TRUE(book->cell(0, 3, 4).isDouble());
+    EXPECT_TRUE(book->cell(0, 4, 4).isEmpty());
+    EXPECT_FALSE(cancel->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Pages, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
