@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev libpq-dev postgresql
   libpugixml-dev libeigen3-dev liblua5.4-dev libcli11-dev uuid-dev libzip-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
+  poppler-utils
   locales python3
   clang libclang-rt-14-dev
 )

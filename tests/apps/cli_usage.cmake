@@ -27,7 +27,7 @@ lamiere(0 info)   # the first start-up settles the archives
 foreach(cmd IN ITEMS "init" "info" "list" "list;typologies" "list;manufacturers" "list;series" "list;models"
                      "list;geometries" "add;manufacturer" "add;series" "add;model" "rename;manufacturer"
                      "rename;series" "rename;model" "delete;manufacturer" "delete;series" "delete;model" "rate"
-                     "geometry" "xml;save" "xml;load" "copy-customer" "properties" "fluids" "fluid" "compressors"
+                     "report" "geometry" "xml;save" "xml;load" "copy-customer" "properties" "fluids" "fluid" "compressors"
                      "derive-tables" "help")
   lamiere(0 ${cmd} --help)
   if(NOT out MATCHES "Example:\n  lamiere ")

@@ -12,6 +12,7 @@
 
 #include "apps/lamiere/commands.h"
 #include "apps/lamiere/duty.h"
+#include "apps/lamiere/rate.h"
 #include "fluids/catalogue.hpp"
 #include "fluids/errors.hpp"
 #include "hostapi/fluids.h"
@@ -19,16 +20,6 @@
 namespace lamiere::cli {
 namespace {
 
-struct RateOptions {
-    std::string uid;
-    std::string fromXml;
-    int model = -1;
-    std::string archive = "standard";
-    DutyOptions duty;
-    std::string compressor;
-    int compressors = 1;
-    bool json = false, csv = false;
-};
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -63,41 +54,7 @@ const char* typology_name(int t) {
     }
 }
 
-// What one rating gives, ready to print.
-struct RateResult {
-    int code = 0;
-    std::string model, uid, maker, series;
-    int typology = 0, plates = 0;
-    std::string fluid1, fluid2, compressor;
-    struct Row {
-        const char* key;
-        const char* label;
-        double value;
-        const char* unit;
-        bool applies;
-    };
-    std::vector<Row> rows;
-    struct Note {
-        std::string code, text;
-    };
-    std::vector<Note> warnings;
-    std::string reasonCode, reason, macroOutput;
-    bool scriptSkipped = false;
-};
 
-// What stays loaded from one rating to the next of a batch: the exchangers by model, the fluids
-// by name and the compressors by model.
-struct RateCache {
-    /// An exchanger and what a duty may change of its own record.
-    struct Loaded {
-        ObjectPtr ex;
-        int plates, arrangement;
-        double fouling[2];
-    };
-    std::map<std::string, Loaded> exchangers;
-    std::map<std::string, FluidoPtr> fluids;
-    std::map<std::string, CompressorePtr> compressors;
-};
 
 // The model the options name, loaded (or taken from the cache, with its own plate count and flow
 // arrangement back).
@@ -189,6 +146,8 @@ void collect(Dispatch& ex, RateResult& out, bool balanced) {
     out.scriptSkipped = ex.get("ScriptSkipped").toBool();
 }
 
+}  // namespace
+
 RateResult rate_once(Session& s, const RateOptions& r, RateCache& cache) {
     const auto loaded = load_exchanger(s, r, cache);
     const ObjectPtr& ex = loaded.ex;
@@ -219,6 +178,18 @@ RateResult rate_once(Session& s, const RateOptions& r, RateCache& cache) {
     collect(*ex, out, comp != nullptr);
     return out;
 }
+
+void add_model_options(CLI::App* cmd, RateOptions& r) {
+    auto* uid = cmd->add_option("--uid", r.uid, "Unique id of the model (any case)");
+    auto* model = add_integer(cmd, "--model", r.model, "Model id (IDEvPlate)");
+    auto* xml = cmd->add_option("--from-xml", r.fromXml, "Rate the exchanger of a full XML document (no archive access)");
+    uid->excludes(model)->excludes(xml);
+    model->excludes(xml);
+    cmd->add_option("--archive", r.archive, "standard or customer (with --model)")->check(CLI::IsMember({"standard", "customer"}));
+    add_duty_options(cmd, r.duty);
+}
+
+namespace {
 
 const std::vector<const char*>& result_keys() {
     static const std::vector<const char*> keys = {
@@ -394,14 +365,10 @@ int run_batch(const Options& opt, const RateOptions& defaults, const std::string
 CommandRegistrar reg([](CLI::App& app, Options& opt) {
     auto r = std::make_shared<RateOptions>();
     auto cmd = app.add_subcommand("rate", "Rate a model of the catalogue for a duty");
-    auto* uid = cmd->add_option("--uid", r->uid, "Unique id of the model (any case)");
-    auto* model = add_integer(cmd, "--model", r->model, "Model id (IDEvPlate)");
-    auto* xml = cmd->add_option("--from-xml", r->fromXml, "Rate the exchanger of a full XML document (no archive access)");
-    uid->excludes(model)->excludes(xml);
-    model->excludes(xml);
-    cmd->add_option("--archive", r->archive, "standard or customer (with --model)")
-        ->check(CLI::IsMember({"standard", "customer"}));
-    add_duty_options(cmd, r->duty);
+    add_model_options(cmd, *r);
+    auto* uid = cmd->get_option("--uid");
+    auto* model = cmd->get_option("--model");
+    auto* xml = cmd->get_option("--from-xml");
     cmd->add_option("--compressor", r->compressor, "Balance against this compressor model");
     add_integer(cmd, "--compressors", r->compressors, "Number of compressors");
     auto* json = cmd->add_flag("--json", r->json, "One JSON object (with --batch: one a line)");

@@ -42,6 +42,7 @@ const std::map<std::string, std::string>& examples() {
         {"model show", "lamiere model show 21 --json"},
         {"model set", "lamiere model set 1001 --plates 30 --geometry 3 --flow-min 0.5 --flow-max 12"},
         {"rate", "lamiere rate --model 21 --refrigerant R410A --t-in 30 --t-out 35 --t-cond 40"},
+        {"report", "lamiere report --model 21 --refrigerant R410A --t-in 30 --t-out 35 --t-cond 40 --pdf c50.pdf"},
         {"geometry", "lamiere geometry 3 --refrigerant R410A --plates 40"},
         {"calibrate", "lamiere calibrate --model 21 --archive standard --refrigerant R410A --t-in 30 --t-out 35 "
                       "--t-cond 40 --measured-power 52000 --yes\n"

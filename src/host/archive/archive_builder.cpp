@@ -1,6 +1,7 @@
 #include "host/archive/archive_builder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "host/db/connections.h"
@@ -114,6 +115,14 @@ std::vector<InitOutcome> init_data_directory(const std::string& dataPath, const 
     fs::create_directories(dataPath);
     for (const char* sub : {"Lamiere", "Lamiere/Stampe", "LamiereMacro", "shellMacro"})
         fs::create_directories(fs::path(dataPath) / sub);
+    // The delivered report templates, unless the directory has its own (a user may have edited them).
+    for (const auto& t : embedded_report_templates()) {
+        const fs::path file = fs::path(dataPath) / "Lamiere" / "Stampe" / t.name;
+        if (fs::exists(file)) continue;
+        std::ofstream out(file, std::ios::binary);
+        out << t.text;
+        if (!out.flush()) throw std::runtime_error("Cannot write " + file.string());
+    }
     std::vector<InitOutcome> out;
     auto one = [&](const ArchiveSettings& s, const char* file, const char* db, ArchiveKind kind) {
         if (s.mode == 2) out.push_back(create_server_archive(s, db, kind));

@@ -15,6 +15,8 @@ struct SqlSource {
     std::string text;
 };
 const std::vector<SqlSource>& embedded_sql_sources();
+/// The delivered report templates (file name and text), written into Lamiere/Stampe by init.
+const std::vector<SqlSource>& embedded_report_templates();
 
 /// Splits a source into statements at lines holding only ";;".
 std::vector<std::string> split_statements(const std::string& text);

@@ -8,6 +8,7 @@
 #include "host/core/table_builder.h"
 #include "host/db/connections.h"
 #include "host/lang/language_component.h"
+#include "host/report/report_engine.h"
 #include "host/scripting/scripting_system.h"
 #include "host/sheets/spreadsheet_application.h"
 #include "host/measures/measure_service.h"
@@ -84,6 +85,7 @@ void register_standard_components(HostCore& core) {
     core.registerProgId(kNumberFixerProgId, [] { return std::make_shared<NumberFieldFixer>(); });
     // Workbooks of test points for the editor's batch calibration.
     register_spreadsheet(core);
+    core.registerProgId(kReportEngineProgId, [] { return std::make_shared<ReportEngine>(); });
 }
 
 // ---------------------------------------------------------------------------------------------

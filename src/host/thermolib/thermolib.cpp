@@ -82,6 +82,12 @@ CFluido::CFluido(ThermolibContextPtr context, std::int32_t idFluido) : ctx_(std:
     defineProperty("UseFastProp", [this](const Args&) { return Variant(UseFastProp()); },
                    [this](const Args&, const Variant& v) { setUseFastProp(v.toBool()); });
     defineProperty("Densita", [this](const Args&) { return Variant(Densita()); });
+    // The fluid's name in the catalogue (what reports print); "" before an identifier is set.
+    defineProperty("NomeFluido", [this](const Args&) {
+        for (const auto& f : lf::fluid_identities())
+            if (f.id == id_) return Variant(f.name);
+        return Variant(std::string());
+    });
     defineMethod("CalcolaStato", [this](Args& a) {
         // mode, nine measures, then three integers by reference.
         StateMeasures m{};

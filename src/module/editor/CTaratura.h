@@ -144,6 +144,10 @@ public:
     int typologyKey() const { return typologyKey_; }
     const std::string& typologyCode() const { return typologyCode_; }
     std::shared_ptr<CScambiatoreLamiere> exchanger() const { return exchanger_; }
+    /// The fluids of the test rating: 1 the secondary fluid, 2 the refrigerant (none before
+    /// CaricaFluidi).
+    const FluidoPtr& fluid1() const { return fluid1_; }
+    const FluidoPtr& fluid2() const { return fluid2_; }
     std::shared_ptr<CGeometriaLamiera> geometry() const { return geometry_; }
 
 private:

@@ -25,6 +25,8 @@ class CTaratura;
 class CEditorGeometria;
 class FrmCreaSerie;
 
+class IPrintWindow;
+
 /// What the editor needs from its surroundings, handed in by whoever opens it.
 struct EditorServices {
     /// Text of a language string number in the host's current language.
@@ -47,6 +49,8 @@ struct EditorServices {
     std::function<void(const std::string& text)> setClipboardText;
     /// Lets the window draw itself during a long search.
     std::function<void()> yield;
+    /// Makes the print window of the Stampa button; left empty, the window library's.
+    std::function<std::unique_ptr<IPrintWindow>()> printWindow;
     /// Shows the create-series dialog over the prepared operation, modally; it runs the
     /// operation itself when the user confirms.
     std::function<void(FrmCreaSerie& dialog)> showSeriesDialog;
@@ -98,6 +102,7 @@ public:
     /// Someone to tell when the state changed and the view must draw it again.
     void setOnChanged(std::function<void()> f) { onChanged_ = std::move(f); }
     EditorServices& services() { return services_; }
+    const ModuleContextPtr& context() const { return ctx_; }
 
     // --- window life ------------------------------------------------------------------------
     /// Opened for a given model (the module's edit entry): the load stays on the STANDARD archive.

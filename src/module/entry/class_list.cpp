@@ -14,6 +14,7 @@
 #include "module/editor/CEditorGeometria.h"
 #include "module/editor/CTaratura.h"
 #include "module/editor/FrmCreaSerie.h"
+#include "module/editor/frm_print.h"
 
 // Selection.
 #include "module/rating/selection.h"
@@ -39,6 +40,12 @@ std::vector<std::pair<std::string, CoreInterface::Creator>>& CoreInterface::clas
 
         // FRMCREASERIE: the create-series dialog and the copy into the CUSTOMER archive
         {"FRMCREASERIE", [](const ModuleContextPtr& c) { return std::make_shared<FrmCreaSerie>(c); }},
+
+        // FRMPRINT: the print window (the test rating through the report engine)
+        {"FRMPRINT", [](const ModuleContextPtr& c) { return std::make_shared<frmPrint>(c); }},
+
+        // CSTAMPA: what report page scripts report their errors through
+        {"CSTAMPA", [](const ModuleContextPtr&) { return std::make_shared<CStampa>(); }},
 
         // CSELEZIONE
         {"CSELEZIONE", [](const ModuleContextPtr& c) { return std::make_shared<CSelezione>(c); }},

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "module/editor/CTaratura.h"
+#include "module/editor/frm_print.h"
 #include "module/editor/workbook_batch.h"
 #include "module/editor/qt/view_util.h"
 #include "module/editor/scambiatore_presenter.h"
@@ -125,9 +126,14 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     find->setObjectName("XPButton2017");
     find->setToolTip("Searches the global factor that makes the calculated power meet the measured one, and stores it");
     connect(find, &QPushButton::clicked, this, [this] { search(); });
+    auto* print = new QPushButton("Stampa");
+    print->setObjectName("XPButton205");
+    print->setToolTip("Prints the test rating: the datasheet in the print preview");
+    connect(print, &QPushButton::clicked, this, [this] { XPButton205_Click(p_); });
     buttons->addStretch(1);
     buttons->addWidget(rate);
     buttons->addWidget(find);
+    buttons->addWidget(print);
     right->addLayout(buttons);
     right->addWidget(buildWorkbookRow());
     h->addLayout(right, 1);

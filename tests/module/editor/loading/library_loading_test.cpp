@@ -73,6 +73,7 @@ TEST(EditorLibrary, RatingNeverLoadsQtAndTheWindowEntriesDo) {
     EXPECT_EQ(ex->call("CalcolaScambiatore", rate).toInt(), 0) << (box.messages.empty() ? "" : box.messages.back());
     EXPECT_FALSE(mapped("libQt6")) << "a rating loaded Qt";
     EXPECT_FALSE(mapped("liblamiere_editor")) << "a rating loaded the editor's windows";
+    EXPECT_FALSE(mapped("liblamiere_report_qt")) << "a rating loaded the report writer";
 
     // No window yet: the module may close.
     EXPECT_EQ(unload(host.module(), 0, 0), 0);
