@@ -25,6 +25,13 @@ int run_report(const Options& opt, const ReportOptions& r) {
         throw UsageError("The template " + r.templateFile + " does not exist");
     Session s(opt);
     if (!s.started()) return 2;
+    // A data directory made before the datasheet was delivered lacks it; init adds it.
+    if (r.templateFile.empty()) {
+        const auto delivered = std::filesystem::path(s.dataPath()) / "Lamiere" / "Stampe" / "Lamiere.qtx";
+        if (!std::filesystem::is_regular_file(delivered))
+            throw UsageError("The data directory has no datasheet template (" + delivered.string() +
+                             "): run 'lamiere init' to add the delivered one, or name one with --template");
+    }
     RateCache cache;
     const RateResult result = rate_once(s, r.rate, cache);
     if (result.code == 2) {
