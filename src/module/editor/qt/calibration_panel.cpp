@@ -126,7 +126,7 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     find->setObjectName("XPButton2017");
     find->setToolTip("Searches the global factor that makes the calculated power meet the measured one, and stores it");
     connect(find, &QPushButton::clicked, this, [this] { search(); });
-    auto* print = new QPushButton("Stampa");
+    auto* print = new QPushButton("Print…");
     print->setObjectName("XPButton205");
     print->setToolTip("Prints the test rating: the datasheet in the print preview");
     connect(print, &QPushButton::clicked, this, [this] { XPButton205_Click(p_); });

@@ -53,7 +53,7 @@ void PreviewTarget::paint(QPrinter* printer) const {
 
 FrmPrintWindow::FrmPrintWindow() {
     setObjectName("frmPrint");
-    setWindowTitle("Stampa");
+    setWindowTitle("Print – datasheet");
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -65,7 +65,7 @@ FrmPrintWindow::FrmPrintWindow() {
     layout->addWidget(preview_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* print = new QPushButton("Stampa...");
+    auto* print = new QPushButton("Print…");
     print->setObjectName("cmdStampa");
     connect(print, &QPushButton::clicked, this, [this] { this->print(); });
     auto* close = new QPushButton("Chiudi");
