@@ -38,28 +38,36 @@ void fill_fluids(QComboBox* box, const CTaratura& page, int entry) {
 // --- test panel -----------------------------------------------------------------------------------
 
 namespace {
+// Each caption is a language text (its number) with the English it shows without one.
 struct TestField {
     int entry;
+    int number;
     const char* caption;
     const char* unit;
 };
 const TestField kTestFields[] = {
-    {CTaratura::kTCond, "Condensing temperature", "°C"},   {CTaratura::kTEvap, "Evaporating temperature", "°C"},
-    {CTaratura::kSuperheat, "Superheat", "K"},               {CTaratura::kSubcool, "Subcooling", "K"},
-    {CTaratura::kTIn, "Secondary fluid inlet", "°C"},        {CTaratura::kTOut, "Secondary fluid outlet", "°C"},
-    {CTaratura::kFlow_lh, "Secondary fluid flow", "l/h"},    {CTaratura::kFouling, "Fouling factor", "m²·K/W"},
-    {CTaratura::kMeasured_kW, "Measured power", "kW"},       {CTaratura::kLowerBound, "Search from", "–"},
-    {CTaratura::kUpperBound, "Search to", "–"},              {CTaratura::kFound, "Global factor found", "–"},
+    {CTaratura::kTCond, 252, "Condensing temperature", "°C"},  {CTaratura::kTEvap, 254, "Evaporating temperature", "°C"},
+    {CTaratura::kSuperheat, 256, "Superheat", "K"},              {CTaratura::kSubcool, 258, "Subcooling", "K"},
+    {CTaratura::kTIn, 260, "Secondary fluid inlet", "°C"},       {CTaratura::kTOut, 262, "Secondary fluid outlet", "°C"},
+    {CTaratura::kFlow_lh, 264, "Secondary fluid flow", "l/h"},   {CTaratura::kFouling, 266, "Fouling factor", "m²·K/W"},
+    {CTaratura::kMeasured_kW, 268, "Measured power", "kW"},      {CTaratura::kLowerBound, 270, "Search from", "–"},
+    {CTaratura::kUpperBound, 272, "Search to", "–"},             {CTaratura::kFound, 274, "Global factor found", "–"},
 };
 struct ResultRow {
+    int number;
     const char* caption;
     const char* unit;
 };
 const ResultRow kResultRows[] = {
-    {"Power", "kW"},          {"Secondary mass flow", "kg/s"}, {"Pressure drop, primary", "kPa"},
-    {"Pressure drop, secondary", "kPa"}, {"LMTD", "K"},        {"Heat transfer surface", "m²"},
-    {"Overall coefficient U", "W/(m²·K)"}, {"Film coefficient, primary", "W/(m²·K)"},
-    {"Film coefficient, secondary", "W/(m²·K)"},
+    {276, "Power", "kW"},
+    {278, "Secondary mass flow", "kg/s"},
+    {280, "Pressure drop, primary", "kPa"},
+    {282, "Pressure drop, secondary", "kPa"},
+    {284, "LMTD", "K"},
+    {286, "Heat transfer surface", "m²"},
+    {288, "Overall coefficient U", "W/(m²·K)"},
+    {290, "Film coefficient, primary", "W/(m²·K)"},
+    {292, "Film coefficient, secondary", "W/(m²·K)"},
 };
 }  // namespace
 
@@ -76,7 +84,7 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
         if (i >= 0) page().setFluidPosition(0, i);
     });
     int row = 0;
-    inputs->addWidget(new QLabel("Secondary fluid"), row, 0);
+    inputs->addWidget(captions_.label(new QLabel, 250, "Secondary fluid"), row, 0);
     inputs->addWidget(secondary_, row++, 1, 1, 2);
     for (const auto& f : kTestFields) {
         const int entry = f.entry;
@@ -84,7 +92,7 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
                               entry == CTaratura::kFound ? std::function<void(const std::string&)>()
                                                          : [this, entry](const std::string& t) { page().setFpTaratura(entry, t); });
         fields_[entry] = e;
-        auto* l = new QLabel(f.caption);
+        auto* l = captions_.label(new QLabel, f.number, f.caption);
         l->setBuddy(e);
         inputs->addWidget(l, row, 0);
         inputs->addWidget(e, row, 1);
@@ -95,13 +103,18 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     auto* right = new QVBoxLayout;
     results_ = new QTableWidget(9, 3);
     results_->setObjectName("VSF1");
-    results_->setHorizontalHeaderLabels({"Result", "Unit", "Value"});
+    for (int c = 0; c < 3; ++c) results_->setHorizontalHeaderItem(c, new QTableWidgetItem);
+    captions_.add(294, "Result", [this](const QString& t) { results_->horizontalHeaderItem(0)->setText(t); });
+    captions_.add(296, "Unit", [this](const QString& t) { results_->horizontalHeaderItem(1)->setText(t); });
+    captions_.add(298, "Value", [this](const QString& t) { results_->horizontalHeaderItem(2)->setText(t); });
     results_->verticalHeader()->hide();
     results_->verticalHeader()->setDefaultSectionSize(20);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int r = 0; r < 9; ++r) {
-        results_->setItem(r, 0, new QTableWidgetItem(kResultRows[r].caption));
+        auto* caption = new QTableWidgetItem;
+        results_->setItem(r, 0, caption);
+        captions_.add(kResultRows[r].number, kResultRows[r].caption, [caption](const QString& t) { caption->setText(t); });
         results_->setItem(r, 1, new QTableWidgetItem(kResultRows[r].unit));
         auto* v = new QTableWidgetItem;
         v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -109,7 +122,7 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
     }
     right->addWidget(results_, 1);
     auto* buttons = new QHBoxLayout;
-    auto* rate = new QPushButton("Calculate");
+    auto* rate = captions_.label(new QPushButton, 300, "Calculate");
     rate->setObjectName("XPButton203");
     connect(rate, &QPushButton::clicked, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -122,11 +135,11 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
             p_.services().message("The test point could not be rated" + (why.empty() ? std::string(".") : ": " + why));
         }
     });
-    auto* find = new QPushButton("Find global factor");
+    auto* find = captions_.label(new QPushButton, 302, "Find global factor");
     find->setObjectName("XPButton2017");
     find->setToolTip("Searches the global factor that makes the calculated power meet the measured one, and stores it");
     connect(find, &QPushButton::clicked, this, [this] { search(); });
-    auto* print = new QPushButton("Print…");
+    auto* print = captions_.label(new QPushButton, 304, "Print…");
     print->setObjectName("XPButton205");
     print->setToolTip("Prints the test rating: the datasheet in the print preview");
     connect(print, &QPushButton::clicked, this, [this] { XPButton205_Click(p_); });
@@ -140,15 +153,16 @@ TestPanel::TestPanel(ScambiatorePresenter& presenter, std::function<void()> chan
 }
 
 QWidget* TestPanel::buildWorkbookRow() {
-    auto* box = new QGroupBox("Workbook of test points (.xlsx)");
+    auto* box = captions_.label(new QGroupBox, 306, "Workbook of test points (.xlsx)");
     auto* h = new QHBoxLayout(box);
     const char* names[] = {"XPButton2019", "XPButton2020", "XPButton2021"};
     const char* texts[] = {"Per row…", "One model…", "Rate only…"};
+    const int numbers[] = {308, 310, 312};
     const char* tips[] = {"Column 1 model number, column 4 measured power [kW]; the factor found goes to column 5",
                           "The model number in L2; columns 1-5 the test point; the factor found goes to column 7",
                           "This model at each row's point; the computed power [kW] goes to column 4"};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(texts[i]);
+        auto* b = captions_.label(new QPushButton, numbers[i], texts[i]);
         b->setObjectName(names[i]);
         b->setToolTip(tips[i]);
         connect(b, &QPushButton::clicked, this, [this, i] { runWorkbook(i); });
@@ -160,7 +174,7 @@ QWidget* TestPanel::buildWorkbookRow() {
     progress_->setTextVisible(false);  // until a run counts rows
     progress_->setValue(0);
     h->addWidget(progress_, 1);
-    cancel_ = new QPushButton("Cancel");
+    cancel_ = captions_.label(new QPushButton, 314, "Cancel");
     cancel_->setObjectName("AnnullaFoglio");
     cancel_->setEnabled(false);
     connect(cancel_, &QPushButton::clicked, this, [this] { page().AnnullaFoglio(); });
@@ -201,6 +215,7 @@ void TestPanel::search() {
 }
 
 void TestPanel::refresh() {
+    captions_.apply([this](int n) { return p_.caption(n); });
     if (!p_.hasPages()) return;
     auto& t = page();
     fill_fluids(secondary_, t, 0);
@@ -247,7 +262,7 @@ FactorControls::FactorControls(ScambiatorePresenter& presenter, std::function<vo
         page().setFluidPosition(1, i);
         changed_();
     });
-    auto* rl = new QLabel("Refrigerant");
+    auto* rl = texts_.label(new QLabel, 316, "Refrigerant");
     rl->setBuddy(refrigerant_);
     top->addWidget(rl);
     top->addWidget(refrigerant_);
@@ -312,17 +327,17 @@ QLayout* FactorControls::buildActions() {
     captions_[tarato_] = 136;
     tarato_->setObjectName("Tarato");
     connect(tarato_, &QCheckBox::toggled, this, [this](bool on) { page().setTarato(on); });
-    store_ = new QPushButton("Store factors");
+    store_ = texts_.label(new QPushButton, 318, "Store factors");
     store_->setObjectName("XPButton2010");
     connect(store_, &QPushButton::clicked, this, [this] {
         page().XPButton2010_Click();
         changed_();
     });
-    auto* range = new QPushButton("Select range…");
+    auto* range = texts_.label(new QPushButton, 320, "Select range…");
     range->setObjectName("XPButton2018");
     range->setToolTip("Click the first and the last model of the range, then the model whose factors are copied");
     connect(range, &QPushButton::clicked, this, [this] { page().XPButton2018_Click(); });
-    auto* copy = new QPushButton("Copy to range");
+    auto* copy = texts_.label(new QPushButton, 322, "Copy to range");
     copy->setObjectName("XPButton202");
     connect(copy, &QPushButton::clicked, this, [this] {
         page().XPButton202_Click();
@@ -340,6 +355,7 @@ QLayout* FactorControls::buildActions() {
 CTaratura& FactorControls::page() { return p_.taratura(); }
 
 void FactorControls::refresh() {
+    texts_.apply([this](int n) { return p_.caption(n); });
     for (auto& [w, number] : captions_) {
         const QString text = q(p_.caption(number));
         if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);

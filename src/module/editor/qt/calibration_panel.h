@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "module/editor/qt/view_util.h"
+
 class QCheckBox;
 class QComboBox;
 class QLayout;
@@ -40,6 +42,7 @@ private:
     QTableWidget* results_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    CaptionSet captions_;
 };
 
 /// The factor page's controls bound to the calibration page.
@@ -62,6 +65,7 @@ private:
     QCheckBox* tarato_ = nullptr;
     QPushButton* store_ = nullptr;
     std::map<QWidget*, int> captions_;
+    CaptionSet texts_;
 };
 
 /// Fills a fluid selector with the page's fluids (position 0: none) and selects a position.

@@ -17,24 +17,24 @@
 
 namespace lamiere::module {
 
-std::string insert_nuovo(QWidget* parent, const std::string& title) {
+std::string insert_nuovo(QWidget* parent, const std::string& title, const DialogText& text) {
     QDialog d(parent);
     d.setObjectName("InsertNuovo");
     d.setWindowTitle(q(title));
     auto* v = new QVBoxLayout(&d);
-    auto* label = new QLabel("Name");
-    auto* text = new QLineEdit;
-    text->setObjectName("TextNew");
-    text->setMinimumWidth(280);
-    label->setBuddy(text);
+    auto* label = new QLabel(text(424, "Name"));
+    auto* name = new QLineEdit;
+    name->setObjectName("TextNew");
+    name->setMinimumWidth(280);
+    label->setBuddy(name);
     v->addWidget(label);
-    v->addWidget(text);
+    v->addWidget(name);
     auto* h = new QHBoxLayout;
     h->addStretch(1);
     auto* ok = new QPushButton("OK");
     ok->setObjectName("XPButton201_0");
     ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
+    auto* cancel = new QPushButton(text(314, "Cancel"));
     cancel->setObjectName("XPButton201_1");
     QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
@@ -42,20 +42,20 @@ std::string insert_nuovo(QWidget* parent, const std::string& title) {
     h->addWidget(cancel);
     v->addLayout(h);
     if (d.exec() != QDialog::Accepted) return {};
-    return text->text().trimmed().toStdString();
+    return name->text().trimmed().toStdString();
 }
 
-void show_crea_serie(QWidget* parent, FrmCreaSerie& operation) {
+void show_crea_serie(QWidget* parent, FrmCreaSerie& operation, const DialogText& text) {
     QDialog d(parent);
     d.setObjectName("FrmCreaSerie");
-    d.setWindowTitle(operation.Rinomina() ? "Rename series" : "New series of models");
+    d.setWindowTitle(operation.Rinomina() ? text(204, "Rename series") : text(438, "New series of models"));
     auto* v = new QVBoxLayout(&d);
     auto* pattern = new QLineEdit(q(operation.Descr()));
     pattern->setObjectName("Descr");
     pattern->setMinimumWidth(320);
     pattern->setToolTip("[PLT_NUM] stands for the plate count of each model");
     auto* form = new QFormLayout;
-    form->addRow("Model name (with [PLT_NUM])", pattern);
+    form->addRow(text(426, "Model name ([PLT_NUM] stands for the plate count)"), pattern);
     v->addLayout(form);
 
     // The plate counts: from the model's own, up to the last, by the step. Renaming needs none.
@@ -64,7 +64,7 @@ void show_crea_serie(QWidget* parent, FrmCreaSerie& operation) {
     auto* nf = new QFormLayout(numbers);
     nf->setContentsMargins(0, 0, 0, 0);
     QLineEdit* counts[3];
-    const char* captions[] = {"Plates of this model", "Last plate count", "Step"};
+    const QString captions[] = {text(428, "Plates of this model"), text(430, "Last plate count"), text(432, "Step")};
     for (int i = 0; i < 3; ++i) {
         counts[i] = new QLineEdit(QLocale().toString(operation.NPiast(i)));
         counts[i]->setObjectName(QString("NPiast_%1").arg(i));
@@ -78,10 +78,10 @@ void show_crea_serie(QWidget* parent, FrmCreaSerie& operation) {
 
     auto* h = new QHBoxLayout;
     h->addStretch(1);
-    auto* run = new QPushButton(operation.Rinomina() ? "Rename" : "Create");
+    auto* run = new QPushButton(operation.Rinomina() ? text(436, "Rename") : text(434, "Create"));
     run->setObjectName("XPButton209");
     run->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
+    auto* cancel = new QPushButton(text(314, "Cancel"));
     QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
     QObject::connect(run, &QPushButton::clicked, &d, [&] {
         operation.setDescr(pattern->text().toStdString());

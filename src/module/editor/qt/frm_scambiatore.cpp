@@ -95,7 +95,7 @@ FrmScambiatore::FrmScambiatore(ScambiatorePresenter& presenter) : p_(presenter) 
         return QMessageBox::question(this, windowTitle(), q(question), QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::Cancel) == QMessageBox::Ok;
     };
-    p_.services().insertNuovo = [this](const std::string& title) { return insert_nuovo(this, title); };
+    p_.services().insertNuovo = [this](const std::string& title) { return insert_nuovo(this, title, caption()); };
     p_.services().inputBox = [this](const std::string& prompt, const std::string& title) {
         bool ok = false;
         const QString t = QInputDialog::getText(this, q(title), q(prompt), QLineEdit::Normal, "", &ok);
@@ -104,7 +104,7 @@ FrmScambiatore::FrmScambiatore(ScambiatorePresenter& presenter) : p_(presenter) 
     p_.services().clipboardText = [] { return QGuiApplication::clipboard()->text().toStdString(); };
     p_.services().setClipboardText = [](const std::string& text) { QGuiApplication::clipboard()->setText(q(text)); };
     p_.services().yield = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    p_.services().showSeriesDialog = [this](FrmCreaSerie& operation) { show_crea_serie(this, operation); };
+    p_.services().showSeriesDialog = [this](FrmCreaSerie& operation) { show_crea_serie(this, operation, caption()); };
     p_.services().chooseFile = [this](const std::string& title, const std::string& filter, const std::string& folder) {
         QFileDialog d(this, q(title), q(folder), q(filter));
         d.setObjectName("CommonDialog1");
@@ -122,6 +122,13 @@ FrmScambiatore::FrmScambiatore(ScambiatorePresenter& presenter) : p_(presenter) 
 FrmScambiatore::~FrmScambiatore() {
     p_.setOnChanged(nullptr);
     unload();
+}
+
+DialogText FrmScambiatore::caption() const {
+    return [this](int number, const char* english) {
+        const std::string t = p_.caption(number);
+        return t.empty() ? QString::fromUtf8(english) : q(t);
+    };
 }
 
 // --- building -----------------------------------------------------------------------------------
@@ -313,7 +320,7 @@ QLayout* FrmScambiatore::buildCatalogueButtons() {
                           "Delete the manufacturer", "Delete the series",
                           "Delete the selected model, or the range between the first and the last model clicked"};
     for (int i = 0; i < 6; ++i) {
-        auto* b = new QPushButton(texts[i]);
+        auto* b = texts_.label(new QPushButton, 408 + 2 * i, texts[i]);
         b->setObjectName(QString("XPButton201_%1").arg(i));
         b->setToolTip(tips[i]);
         connect(b, &QPushButton::clicked, this, [this, i] { p_.XPButton201_Click(i); });
@@ -325,11 +332,11 @@ QLayout* FrmScambiatore::buildCatalogueButtons() {
 QLayout* FrmScambiatore::buildMacroRow() {
     auto* macroRow = new QHBoxLayout;
     macroRow->addWidget(macro_, 1);
-    auto* choose = new QPushButton("Choose…");
+    auto* choose = texts_.label(new QPushButton, 420, "Choose…");
     choose->setObjectName("XPButton208");
     choose->setToolTip("Choose the model's macro file, or create a new one");
     connect(choose, &QPushButton::clicked, this, [this] { p_.XPButton208_Click(); });
-    editMacro_ = new QPushButton("Edit…");
+    editMacro_ = texts_.label(new QPushButton, 422, "Edit…");
     editMacro_->setObjectName("XPButton209");
     editMacro_->setToolTip("Open the macro in the script editor, with this exchanger as PShell");
     connect(editMacro_, &QPushButton::clicked, this, [this] { p_.XPButton209_Click(); });
@@ -543,6 +550,7 @@ void FrmScambiatore::refreshCaptions() {
     for (auto& [label, number] : captions_) label->setText(q(p_.caption(number)));
     for (auto& [button, number] : buttonCaptions_) button->setText(q(p_.caption(number)));
     setWindowTitle(q(p_.windowCaption()));
+    texts_.apply([this](int n) { return p_.caption(n); });
     tabs_->setTabText(0, q(p_.caption(218)));
     tabs_->setTabText(1, q(p_.caption(220)));
     tabs_->setTabText(2, q(p_.caption(222)));

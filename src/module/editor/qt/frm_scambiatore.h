@@ -12,6 +12,8 @@
 
 #include "hostapi/number_fixer.h"
 #include "module/editor/editor_window.h"
+#include "module/editor/qt/catalogue_dialogs.h"
+#include "module/editor/qt/view_util.h"
 
 class QAbstractButton;
 class QAction;
@@ -84,6 +86,8 @@ private:
     void refreshButtonBar(QWidget* bar, QButtonGroup* group, const std::vector<std::pair<int, std::string>>& items,
                           int checked, const QString& prefix);
     void unload();
+    /// The language text of a number for the dialogs, English when the language lacks it.
+    DialogText caption() const;
 
     ScambiatorePresenter& p_;
     bool loaded_ = false;
@@ -120,6 +124,7 @@ private:
     QMenu* copySerie_ = nullptr;
     QMenu* copyModel_ = nullptr;
     std::vector<NumberFieldPtr> fixed_;
+    CaptionSet texts_;
 };
 
 }  // namespace lamiere::module

@@ -7,11 +7,15 @@
 
 #include <functional>
 #include <map>
+#include <vector>
+
+#include "module/editor/qt/view_util.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class QTableWidget;
 
 namespace lamiere::module {
 
@@ -31,8 +35,10 @@ private:
     QWidget* buildPolynomial();
     QWidget* buildParameters();
     QLineEdit* field(int entry, bool editable = true);
-    QWidget* testRow(const QString& title, int plates, int power, int result, const char* button, std::function<void()> run);
+    QWidget* testRow(int titleNumber, const char* title, int plates, int power, int result, const char* button, std::function<void()> run);
     void act(const std::function<void()>& f);
+    /// A grid's column heading as a language text, with a unit after it.
+    void header(QTableWidget* grid, int column, int number, const char* english, const char* unit = "");
 
     ScambiatorePresenter& p_;
     std::function<void()> changed_;
@@ -42,6 +48,7 @@ private:
     QLabel* erreQuadro_ = nullptr;
     std::map<int, QLineEdit*> fields_;
     std::vector<GridView*> grids_;
+    CaptionSet captions_;
 };
 
 }  // namespace lamiere::module

@@ -1,11 +1,14 @@
 #pragma once
 // Small pieces the editor's Qt views share: text conversion, unit labels, a number field.
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lamiere::module {
 
@@ -36,5 +39,36 @@ inline QLineEdit* number_edit(const QString& name, std::function<void(const std:
 inline void show_text(QLineEdit* e, const std::string& text) {
     if (e->text() != q(text) && !e->hasFocus()) e->setText(q(text));
 }
+
+/// Texts of controls that are language texts: each is set again whenever the window's captions
+/// are drawn (the host may switch language while the window is open). A number the language
+/// lacks shows its English text.
+class CaptionSet {
+public:
+    void add(int number, const char* english, std::function<void(const QString&)> set) {
+        items_.push_back({number, QString::fromUtf8(english), std::move(set)});
+    }
+    template <class W>
+    W* label(W* w, int number, const char* english) {
+        if constexpr (std::is_base_of_v<QGroupBox, W>) add(number, english, [w](const QString& t) { w->setTitle(t); });
+        else add(number, english, [w](const QString& t) { w->setText(t); });
+        return w;
+    }
+    /// Sets every text from `caption` (a number's text, "" when the language has none).
+    void apply(const std::function<std::string(int)>& caption) const {
+        for (const auto& i : items_) {
+            const std::string t = caption(i.number);
+            i.set(t.empty() ? i.english : q(t));
+        }
+    }
+
+private:
+    struct Item {
+        int number;
+        QString english;
+        std::function<void(const QString&)> set;
+    };
+    std::vector<Item> items_;
+};
 
 }  // namespace lamiere::module

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -260,6 +262,73 @@ TEST_P(Pages, AWorkbookRunShowsItsProgressAndStopsOnCancelKeepingTheRowsDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Pages, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
+                         [](const auto& info) { return engine_name(info.param); });
+
+}  // namespace
+}  // namespace lamiere::test
+
+namespace lamiere::test {
+namespace {
+
+// Every button, menu command and grid key of the window pressed with nothing to work on (an empty
+// CUSTOMER archive), then again on a model: nothing may crash; dialogs that open are closed.
+class EveryControl : public Window {
+protected:
+    void pressEverything() {
+        presenter->services().chooseFile = [](const std::string&, const std::string&, const std::string&) { return std::string(); };
+        presenter->services().inputBox = [](const std::string&, const std::string&) { return std::string(); };
+        // Whatever modal dialog opens is closed at once.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+            if (auto* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        closer.start(5);
+        // Pressing one control may rebuild others (the copy menus, the typology buttons): each is
+        // held by a guarded pointer and skipped once it has gone.
+        std::vector<QPointer<QAction>> actions;
+        for (auto* a : window->findChildren<QAction*>()) actions.emplace_back(a);
+        for (const auto& a : actions)
+            if (a && !a->menu() && a->isEnabled()) {
+                if (qEnvironmentVariableIsSet("TRACE_CONTROLS")) std::cerr << "menu " << a->objectName().toStdString() << std::endl;
+                a->trigger();
+            }
+        std::vector<QPointer<QAbstractButton>> buttons;
+        for (auto* b : window->findChildren<QAbstractButton*>()) buttons.emplace_back(b);
+        for (const auto& b : buttons)
+            if (b && b->isEnabled() && b->objectName() != "XPButton201_3" && b->objectName() != "XPButton201_4") {
+                if (qEnvironmentVariableIsSet("TRACE_CONTROLS")) std::cerr << "press " << b->objectName().toStdString() << std::endl;
+                window->findChild<QTabWidget*>("C1Tab1")->setCurrentIndex(b->objectName().startsWith("XPButton201") ? 0 : 2);
+                b->click();
+            }
+        for (auto* g : window->findChildren<QTableWidget*>()) {
+            g->setFocus();
+            for (auto key : {Qt::Key_V, Qt::Key_C, Qt::Key_X})
+                QTest::keyClick(g, key, Qt::ControlModifier);
+        }
+        closer.stop();
+    }
+};
+
+TEST_P(EveryControl, NothingCrashesWithNothingToWorkOnNorOnAModel) {
+    open(false);
+    ASSERT_EQ(child<QListWidget>("ModelliList")->count(), 0);
+    pressEverything();
+    presenter->caricaLamiera(2, 21, 3, 0);
+    ASSERT_EQ(presenter->exchanger().IdScambiatore(), 21);
+    pressEverything();
+    // The copy menus are rebuilt as the window redraws: each entry is found afresh and run.
+    presenter->caricaLamiera(2, 22, 3, 0);
+    for (const char* key : {"COPYSERIE4", "COPYMODEL4", "COPYMODEL1"}) {
+        auto* a = window->findChild<QAction*>(key);
+        ASSERT_NE(a, nullptr) << key;
+        a->trigger();
+    }
+    EXPECT_FALSE(messages.empty());  // "Copia completata con successo!"
+    EXPECT_TRUE(window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EveryControl, ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL),
                          [](const auto& info) { return engine_name(info.param); });
 
 }  // namespace
