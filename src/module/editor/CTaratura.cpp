@@ -320,7 +320,7 @@ bool CTaratura::ConfermaModificaArchivio(bool& GiaChiesto) {
     return module::ConfermaModificaArchivio(*m_ctx, dialogs_, archive_, GiaChiesto);
 }
 
-bool CTaratura::ChiediConferma(std::int16_t Tipo) { return module::ChiediConferma(dialogs_, Tipo); }
+bool CTaratura::ChiediConferma(std::int16_t Tipo) { return module::ChiediConferma(dialogs_, Tipo, m_ctx.get()); }
 
 std::int16_t CTaratura::TipoArchivioCustomer(const ConnectionInfoPtr& CnInfo) const {
     return module::TipoArchivioCustomer(CnInfo);

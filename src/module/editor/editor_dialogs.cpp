@@ -1,5 +1,7 @@
 #include "module/editor/editor_dialogs.h"
 
+#include "module/shell/languages.h"
+
 namespace lamiere::module {
 
 EditorDialogs LateBoundDialogs(const std::shared_ptr<Dispatch>& object) {
@@ -39,25 +41,31 @@ const char* const kSharedQuestion =
     "Attenzione: la modifica si ripercuoterà anche sugli altri utenti di Velto. Si desidera continuare?";
 
 // With nobody to ask, the answer is No: nothing is written that was not agreed to.
-bool yes(const EditorDialogs& dialogs, const char* title, const char* text) {
+bool yes(const EditorDialogs& dialogs, const std::string& title, const std::string& text) {
     return dialogs.askYesNo ? dialogs.askYesNo(title, text) : false;
+}
+
+// The question in the user's language; the sentence above when the language has none.
+std::string text_or(ModuleContext* context, int number, const char* fallback) {
+    std::string t = context ? LangText(*context, number) : std::string();
+    return t.empty() ? fallback : t;
 }
 }  // namespace
 
-bool ConfermaModificaArchivio(const ModuleContext& context, const EditorDialogs& dialogs, int archive,
-                              bool& GiaChiesto) {
+bool ConfermaModificaArchivio(ModuleContext& context, const EditorDialogs& dialogs, int archive, bool& GiaChiesto) {
     if (GiaChiesto) return false;
     bool keep = false;
-    if (archive == 0) keep = ChiediConferma(dialogs, 1);
-    else if (archive == 1) keep = ChiediConferma(dialogs, TipoArchivioCustomer(context.cnInfoCustomer));
+    if (archive == 0) keep = ChiediConferma(dialogs, 1, &context);
+    else if (archive == 1) keep = ChiediConferma(dialogs, TipoArchivioCustomer(context.cnInfoCustomer), &context);
     GiaChiesto = true;
     return keep;
 }
 
-bool ChiediConferma(const EditorDialogs& dialogs, std::int16_t Tipo) {
+bool ChiediConferma(const EditorDialogs& dialogs, std::int16_t Tipo, ModuleContext* context) {
     switch (Tipo) {
-        case 1: return !yes(dialogs, "Database STANDARD", kStandardQuestion);
-        case 3: return !yes(dialogs, "Database CUSTOMER condiviso", kSharedQuestion);
+        case 1: return !yes(dialogs, text_or(context, 180, "Database STANDARD"), text_or(context, 178, kStandardQuestion));
+        case 3:
+            return !yes(dialogs, text_or(context, 184, "Database CUSTOMER condiviso"), text_or(context, 182, kSharedQuestion));
         default: return false;
     }
 }

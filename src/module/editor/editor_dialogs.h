@@ -43,10 +43,10 @@ EditorDialogs LateBoundDialogs(const std::shared_ptr<Dispatch>& object);
 /// The question before an archive is written: true when the archive is NOT to be modified. A
 /// GiaChiesto already true answers False at once; otherwise the STANDARD archive (0) asks kind 1,
 /// the CUSTOMER archive (1) the kind TipoArchivioCustomer gives, and GiaChiesto becomes true.
-bool ConfermaModificaArchivio(const ModuleContext& context, const EditorDialogs& dialogs, int archive,
-                              bool& GiaChiesto);
+bool ConfermaModificaArchivio(ModuleContext& context, const EditorDialogs& dialogs, int archive, bool& GiaChiesto);
 /// Kind 1 the STANDARD question, 3 the shared CUSTOMER question, any other none; True for No.
-bool ChiediConferma(const EditorDialogs& dialogs, std::int16_t Tipo);
+/// The texts are the context's language texts 178-184 when it has them.
+bool ChiediConferma(const EditorDialogs& dialogs, std::int16_t Tipo, ModuleContext* context = nullptr);
 /// 2 for a CUSTOMER archive of this user (Mode 1), 3 for a shared server archive (Mode 2).
 std::int16_t TipoArchivioCustomer(const ConnectionInfoPtr& CnInfo);
 

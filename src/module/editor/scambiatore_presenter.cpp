@@ -52,8 +52,7 @@ std::string replaced(std::string text, const std::string& value) {
 }
 
 // Texts of the window beyond its captions, with the words they stand for when a language lacks them.
-constexpr int kNeedGeometryName = 176, kStandardQuestion = 178, kStandardTitle = 180, kSharedQuestion = 182,
-              kSharedTitle = 184, kUnknownGeometry = 186, kNotSaved = 188;
+constexpr int kNeedGeometryName = 176, kUnknownGeometry = 186, kNotSaved = 188;
 }  // namespace
 
 std::int32_t EditorList::currentId(std::int32_t none) const {
@@ -503,19 +502,8 @@ bool ScambiatorePresenter::ConfermaModificaArchivio(bool& GiaChiesto) {
 }
 
 bool ScambiatorePresenter::ChiediConferma(int kind) {
-    switch (kind) {
-        case 1:
-            return !services_.askYesNo(
-                textOr(kStandardTitle, "STANDARD archive"),
-                textOr(kStandardQuestion,
-                       "This change goes into the local STANDARD archive, which the next update of the program may "
-                       "replace. Go on?"));
-        case 3:
-            return !services_.askYesNo(textOr(kSharedTitle, "Shared CUSTOMER archive"),
-                                       textOr(kSharedQuestion,
-                                              "This change reaches every user of the shared CUSTOMER archive. Go on?"));
-        default: return false;
-    }
+    // The window's question is the one its calibration and geometry pages ask.
+    return module::ChiediConferma(dialogs(), static_cast<std::int16_t>(kind), ctx_.get());
 }
 
 bool ScambiatorePresenter::SalvaModello() {

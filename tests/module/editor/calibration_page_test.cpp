@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 #include "module/editor/CEditorGeometria.h"
 #include "module/editor/CTaratura.h"
+#include "module/shell/languages.h"
 #include "module/rating/CScambiatoreLamiere.h"
 #include "module/util/number_text.h"
 
@@ -39,6 +40,13 @@ protected:
                             {Variant(model), Variant(kR410A)});
     }
     double power_kW() { return module::TextToDouble(page->VSF1(0), true); }
+    /// The archive questions' titles in the module's language, the delivered Italian without one.
+    std::string title(int number, const char* delivered) {
+        const std::string t = module::LangText(*module->ctx(), number);
+        return t.empty() ? delivered : t;
+    }
+    std::string standardTitle() { return title(180, "Database STANDARD"); }
+    std::string sharedTitle() { return title(184, "Database CUSTOMER condiviso"); }
 
     std::shared_ptr<CTaratura> page;
 };
@@ -91,7 +99,7 @@ TEST_P(CalibrationPage, StoresTheShownSetAfterTheStandardQuestion) {
         page->setTarato(true);
         EXPECT_EQ(page->XPButton2010_Click(), a.written);
         ASSERT_EQ(recorded.questions.size(), 1u);
-        EXPECT_EQ(recorded.questions[0].first, "Database STANDARD");
+        EXPECT_EQ(recorded.questions[0].first, standardTitle());
         EXPECT_EQ(factor("HeatLoadGlobalHP") == 1.234, a.written);
         EXPECT_EQ(factor("HeatTransferCoefPTHp") == 0.9, a.written);
         EXPECT_EQ(factor("UsaPolHp") == 2, a.written);
@@ -122,15 +130,15 @@ TEST_P(CalibrationPage, ArchiveQuestionsByKind) {
         std::int16_t kind;
         bool yes;
         bool keep;  // True: the archive is not to be modified
-        const char* title;
-    } cases[] = {{1, true, false, "Database STANDARD"}, {1, false, true, "Database STANDARD"},
-                 {3, true, false, "Database CUSTOMER condiviso"}, {3, false, true, "Database CUSTOMER condiviso"},
-                 {2, false, false, nullptr}};
+        std::string title;
+    } cases[] = {{1, true, false, standardTitle()}, {1, false, true, standardTitle()},
+                 {3, true, false, sharedTitle()},   {3, false, true, sharedTitle()},
+                 {2, false, false, ""}};
     for (const auto& c : cases) {
         recorded.questions.clear();
         recorded.yes = c.yes;
         EXPECT_EQ(page->ChiediConferma(c.kind), c.keep) << c.kind;
-        if (c.title) {
+        if (!c.title.empty()) {
             ASSERT_EQ(recorded.questions.size(), 1u);
             EXPECT_EQ(recorded.questions[0].first, c.title);
         } else {
@@ -151,7 +159,7 @@ TEST_P(CalibrationPage, ArchiveQuestionsByKind) {
     EXPECT_EQ(page->ConfermaModificaArchivio(asked), shared);
     EXPECT_TRUE(asked);
     ASSERT_EQ(recorded.questions.size(), shared ? 1u : 0u);
-    if (shared) EXPECT_EQ(recorded.questions[0].first, "Database CUSTOMER condiviso");
+    if (shared) EXPECT_EQ(recorded.questions[0].first, sharedTitle());
 }
 
 TEST_P(CalibrationPage, SearchAsksOnceAndStoresTheFactorItShows) {
