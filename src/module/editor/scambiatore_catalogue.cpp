@@ -95,8 +95,8 @@ void ScambiatorePresenter::XPButton201_Click(int index) {
 
 void ScambiatorePresenter::addEntry(int index) {
     if (!services_.insertNuovo) return;
-    static const char* const titles[] = {"Nuovo costruttore", "Nuova serie", "Nuovo modello"};
-    const std::string name = services_.insertNuovo(titles[index]);
+    static const char* const titles[] = {"New manufacturer", "New series", "New model"};
+    const std::string name = services_.insertNuovo(textOr(442 + 2 * index, titles[index]));
     if (name.empty()) return;
     bool asked = false;
     if (ConfermaModificaArchivio(asked)) return;

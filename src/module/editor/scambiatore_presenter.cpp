@@ -131,7 +131,7 @@ void ScambiatorePresenter::readCaptions() {
         {222, "Geometry"}, {224, "TEST SCAMBIATORE"}, {228, "Plate geometry"}, {230, "Plate surface"},
         {232, "Plate length"}, {234, "Plate width"}, {236, "Channel gap"}, {238, "Plate thickness"},
         {240, "Chevron angle"}, {242, "Exchanger test: the test point and its results"}, {244, "Saved."}};
-    for (int n = 102; n <= 440; n += 2) {
+    for (int n = 102; n <= 446; n += 2) {
         std::string t = services_.text(n);
         if (t.empty())
             if (auto it = english.find(n); it != english.end()) t = it->second;
