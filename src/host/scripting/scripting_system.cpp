@@ -95,7 +95,7 @@ void ScriptingSystem::RemoveExtensions() { extensions_.clear(); }
 
 void ScriptingSystem::fail(const std::string& message) {
     lastError_ = message;
-    box_.show(message);
+    if (showErrors_) box_.show(message);
 }
 
 bool ScriptingSystem::Execute() {

@@ -51,6 +51,10 @@ public:
     /// Writes the text into the macro's file; false (with the reason in LastError) when it cannot.
     bool Save();
 
+    /// Whether a failed run shows its reason through the message box (the script editor shows it
+    /// beside the macro instead).
+    void setShowErrors(bool v) { showErrors_ = v; }
+
     /// Text written by `print` during the last run.
     const std::string& Output() const { return output_; }
     /// Message of the last failed run ("" after a successful one).
@@ -72,6 +76,7 @@ private:
     std::string output_;
     std::string lastError_;
     Editor editor_;
+    bool showErrors_ = true;
 };
 
 }  // namespace lamiere::host

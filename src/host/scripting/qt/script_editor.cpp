@@ -190,7 +190,10 @@ ScriptEditor::ScriptEditor(ScriptingSystem& system, QWidget* parent) : QDialog(p
 bool ScriptEditor::run() {
     system_.setText(text_->toPlainText().toStdString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The error shows below the macro, not in a message box over it.
+    system_.setShowErrors(false);
     const bool ok = system_.Execute();
+    system_.setShowErrors(true);
     QApplication::restoreOverrideCursor();
     QString shown = QString::fromStdString(system_.Output());
     if (!ok) shown += (shown.isEmpty() || shown.endsWith('\n') ? "" : "\n") + QString("Error: ") + QString::fromStdString(system_.LastError());

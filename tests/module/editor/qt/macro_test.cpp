@@ -75,7 +75,9 @@ TEST_P(Macro, ANewMacroIsCreatedEditedAndRunOnTheExchanger) {
         QTest::mouseClick(d->findChild<QAbstractButton*>("Save"), Qt::LeftButton);
         QTest::mouseClick(d->findChild<QAbstractButton*>("Close"), Qt::LeftButton);
     });
+    const std::size_t boxed = module->box.messages.size();
     clickButton("XPButton209");
+    EXPECT_EQ(module->box.messages.size(), boxed);  // the error shows in the editor, not in a message box
     EXPECT_NE(errorShown.find(":2:"), std::string::npos) << errorShown;  // the line of the error
     EXPECT_NE(errorShown.find("no such thing"), std::string::npos) << errorShown;
     EXPECT_NE(printed.find("plates\t33"), std::string::npos) << printed;
