@@ -142,6 +142,8 @@ public:
 
     int archive() const { return archive_; }
     int typologyKey() const { return typologyKey_; }
+    std::int32_t manufacturerId() const { return idCostruttore_; }
+    std::int32_t seriesId() const { return idSerie_; }
     const std::string& typologyCode() const { return typologyCode_; }
     std::shared_ptr<CScambiatoreLamiere> exchanger() const { return exchanger_; }
     /// The fluids of the test rating: 1 the secondary fluid, 2 the refrigerant (none before

@@ -66,9 +66,24 @@ CEditorGeometria& ScambiatorePresenter::geometria() {
 
 void ScambiatorePresenter::followModel() {
     if (!taratura_ || exchanger_->IdScambiatore() < 0) return;
-    taratura_->setDialogs(dialogs());
+    auto& page = *taratura_;
+    page.setDialogs(dialogs());
     geometria_->setDialogs(dialogs());
-    taratura_->CaricaModello(archive_, manufacturers_.currentId(0), series_.currentId(0), exchanger_->IdScambiatore());
+    // Stepping through the models keeps the test point typed: the typology's defaults come only
+    // with another archive or typology, the list only with another series.
+    const std::int32_t typology = exchanger_->IdTipo(), maker = manufacturers_.currentId(0), serie = series_.currentId(0);
+    if (page.archive() != archive_ || page.typologyKey() != typology) {
+        page.SmartUI3_Click(archive_);
+        page.TipologieScamb_Click(typology);
+    }
+    auto position = [&page](std::int32_t id) {
+        for (std::size_t i = 0; i < page.models().size(); ++i)
+            if (page.models()[i].first == id) return static_cast<int>(i);
+        return -1;
+    };
+    if (page.manufacturerId() != maker || page.seriesId() != serie || position(exchanger_->IdScambiatore()) < 0)
+        page.selectSeries(maker, serie);
+    if (const int p = position(exchanger_->IdScambiatore()); p >= 0) page.ModelliList_Click(p);
 }
 
 // --- adding and deleting ----------------------------------------------------------------------

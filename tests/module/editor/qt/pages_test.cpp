@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTabWidget>
 
@@ -91,6 +92,17 @@ TEST_P(Pages, ATestPointIsRatedAndTheGlobalFactorFoundThroughTheWidgets) {
                                  {Variant(std::string("Cobalto C50-50")), Variant(kR410A)});
     EXPECT_NEAR(factor, module::TextToDouble(found.toStdString(), true), 1e-6);
     EXPECT_NEAR(power(), rated * 1.12, rated * 0.12 * 0.02);
+
+    // Stepping to another model of the series keeps the test point that was typed.
+    type("fpTaratura_4", "25");
+    type("fpTaratura_5", "31");
+    auto* bar = child<QTabBar>("Modelli");
+    bar->setCurrentIndex(bar->currentIndex() == 0 ? 1 : 0);
+    EXPECT_NE(presenter->exchanger().IdScambiatore(), kModel);
+    EXPECT_EQ(presenter->taratura().exchanger()->IdScambiatore(), presenter->exchanger().IdScambiatore());
+    EXPECT_EQ(child<QLineEdit>("fpTaratura_4")->text(), "25");
+    EXPECT_EQ(child<QLineEdit>("fpTaratura_5")->text(), "31");
+    EXPECT_EQ(child<QLineEdit>("fpTaratura_0")->text(), "40");
 }
 
 TEST_P(Pages, FactorsTypedOnTheFactorPageAreStoredForTheChosenRefrigerant) {
