@@ -1,11 +1,9 @@
 #include "host/report/report_engine.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <filesystem>
 #include <mutex>
+
+#include "host/core/side_library.h"
 
 namespace lamiere::host {
 
@@ -182,14 +180,6 @@ namespace {
 
 using WriteFn = bool (*)(const std::vector<PageDrawing>&, const std::string&, const std::string&, int, std::string&);
 
-std::string program_directory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    std::string p(path, static_cast<std::size_t>(n));
-    return p.substr(0, p.rfind('/') + 1);
-}
-
 // Qt brings a few dozen libraries with it; only a program that writes a report file loads it.
 WriteFn load_writer() {
     static WriteFn write = nullptr;
@@ -197,16 +187,8 @@ WriteFn load_writer() {
     static std::once_flag once;
     std::call_once(once, [] {
         const char* env = std::getenv("LAMIERE_REPORT_LIBRARY");
-        const std::string path = env && *env ? env : program_directory() + "liblamiere_report_qt.so";
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) handle = dlopen("liblamiere_report_qt.so", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            failure = why ? why : "not found";
-            return;
-        }
-        write = reinterpret_cast<WriteFn>(dlsym(handle, "lamiere_report_write"));
-        if (!write) failure = "liblamiere_report_qt.so has no entry point lamiere_report_write";
+        write = reinterpret_cast<WriteFn>(
+            load_side_library("liblamiere_report_qt.so", "lamiere_report_write", failure, env && *env ? env : ""));
     });
     if (!write)
         throw ReportError("Report files are written by liblamiere_report_qt.so beside the program, which could not be loaded: " +

@@ -20,19 +20,23 @@ std::string editor_library_path() {
     return dir + "liblamiere_editor.so";
 }
 
-std::unique_ptr<IEditorWindow> open_editor_window(ScambiatorePresenter& presenter) {
-    // Loaded once and never unloaded: Qt does not survive being unloaded.
+void* editor_library_entry(const char* entry, const std::string& what) {
     static void* handle = nullptr;
     if (!handle) {
         const std::string path = editor_library_path();
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
-            throw std::runtime_error("The editor's windows cannot be loaded (" + path + "): " + (why ? why : "unknown reason"));
+            throw std::runtime_error(what + " cannot be loaded (" + path + "): " + (why ? why : "unknown reason"));
         }
     }
-    auto create = reinterpret_cast<EditorWindowFactory>(dlsym(handle, kEditorWindowEntry));
-    if (!create) throw std::runtime_error("The editor's window library has no entry " + std::string(kEditorWindowEntry));
+    void* symbol = dlsym(handle, entry);
+    if (!symbol) throw std::runtime_error("The editor's window library has no entry " + std::string(entry));
+    return symbol;
+}
+
+std::unique_ptr<IEditorWindow> open_editor_window(ScambiatorePresenter& presenter) {
+    auto create = reinterpret_cast<EditorWindowFactory>(editor_library_entry(kEditorWindowEntry, "The editor's windows"));
     std::unique_ptr<IEditorWindow> window(create(&presenter));
     if (!window) throw std::runtime_error("The editor's window could not be made");
     return window;

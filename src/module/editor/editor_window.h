@@ -33,6 +33,9 @@ inline constexpr const char* kEditorWindowEntry = "lamiere_editor_create_window"
 
 /// The window library beside the module's shared object ($LAMIERE_EDITOR_LIBRARY names another).
 std::string editor_library_path();
+/// The window library's function `entry`, the library loaded once and never unloaded (Qt does not
+/// survive being unloaded); raises std::runtime_error naming `what` when either cannot be found.
+void* editor_library_entry(const char* entry, const std::string& what);
 /// Loads the window library (once) and makes a window; raises std::runtime_error with the loader's
 /// reason when it cannot.
 std::unique_ptr<IEditorWindow> open_editor_window(ScambiatorePresenter& presenter);

@@ -1,7 +1,5 @@
 #include "module/editor/frm_print.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -119,19 +117,8 @@ ObjectPtr CStampa::CurvaPotenza(const ObjectPtr& P, const ObjectPtr& F1, const O
 // ---- the window library -----------------------------------------------------------------------
 
 std::unique_ptr<IPrintWindow> open_print_window() {
-    // Loaded once and never unloaded (Qt does not survive being unloaded); the same library as
-    // the editor's window.
-    static void* handle = nullptr;
-    if (!handle) {
-        const std::string path = editor_library_path();
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            throw std::runtime_error("The print window cannot be loaded (" + path + "): " + (why ? why : "unknown reason"));
-        }
-    }
-    auto create = reinterpret_cast<PrintWindowFactory>(dlsym(handle, kPrintWindowEntry));
-    if (!create) throw std::runtime_error("The editor's window library has no entry " + std::string(kPrintWindowEntry));
+    // The same library as the editor's window.
+    auto create = reinterpret_cast<PrintWindowFactory>(editor_library_entry(kPrintWindowEntry, "The print window"));
     std::unique_ptr<IPrintWindow> window(create());
     if (!window) throw std::runtime_error("The print window could not be made");
     return window;
