@@ -65,19 +65,27 @@ std::string EditorList::currentName() const {
 }
 
 const std::vector<int>& ScambiatorePresenter::fixedEntries() {
-    // Every number field but the counts, which take whole numbers only.
-    static const std::vector<int> entries = {kFlowMin,        kFlowMax,        kHtPrimaryTurb,   kHtSecondaryTurb,
-                                             kFrPrimaryTurb,  kFrSecondaryTurb, kHtPrimaryLam,   kHtSecondaryLam,
-                                             kFrPrimaryLam,   kFrSecondaryLam, kGlobalFactor,    kLmtdCorrection,
-                                             kHeaderAreaReduction};
+    // Every number field but the counts, which take whole numbers only: those of the model page
+    // and the factor page's (the calibration page's factor set).
+    static const std::vector<int> entries = {kFlowMin,
+                                             kFlowMax,
+                                             kHeaderAreaReduction,
+                                             CTaratura::kHtPrimaryTurb,
+                                             CTaratura::kHtSecondaryTurb,
+                                             CTaratura::kFrPrimaryTurb,
+                                             CTaratura::kFrSecondaryTurb,
+                                             CTaratura::kHtPrimaryLam,
+                                             CTaratura::kHtSecondaryLam,
+                                             CTaratura::kFrPrimaryLam,
+                                             CTaratura::kFrSecondaryLam,
+                                             CTaratura::kGlobalFactor,
+                                             CTaratura::kLmtdCorrection};
     return entries;
 }
 
 const std::vector<int>& ScambiatorePresenter::fieldEntries() {
-    static const std::vector<int> entries = {kPlates,         kPassesPrimary,   kPassesSecondary, kFlowMin,
-                                             kFlowMax,        kHtPrimaryTurb,   kHtSecondaryTurb, kFrPrimaryTurb,
-                                             kFrSecondaryTurb, kHtPrimaryLam,   kHtSecondaryLam,  kFrPrimaryLam,
-                                             kFrSecondaryLam, kGlobalFactor,    kLmtdCorrection,  kHeaderAreaReduction};
+    static const std::vector<int> entries = {kPlates,  kPassesPrimary, kPassesSecondary,
+                                             kFlowMin, kFlowMax,       kHeaderAreaReduction};
     return entries;
 }
 
@@ -288,13 +296,11 @@ void ScambiatorePresenter::CaricaGeometrieGlobali(std::int32_t IdSerie) {
     geometries_ = list_of(catalogue_->ListaGoemetrie(IdSerie, typologyCode_));
     if (geometries_.items.empty() && !typologyCode_.empty())
         geometries_ = list_of(catalogue_->ListaGoemetrie(-1, typologyCode_));
-    oroCombo1_ = geometries_;
 }
 
 void ScambiatorePresenter::CaricaGeometrie() {
     if (series_.index < 0) {
         geometries_.clear();
-        oroCombo1_.clear();
         geometryText_.clear();
         return;
     }
@@ -309,7 +315,6 @@ void ScambiatorePresenter::selectGeometryById(std::int32_t id) {
             if (l.items[i].id == id) l.index = static_cast<int>(i);
     };
     find(geometries_);
-    find(oroCombo1_);
     geometryText_ = geometries_.currentName();
     newGeometryName_ = newGeometry_ = false;
 }
@@ -381,27 +386,12 @@ void ScambiatorePresenter::ImpostaScambiatore() {
     setField(kPassesSecondary, ex.NumberOfPassages(2));
     setField(kFlowMin, ex.PortataMinima()->value("m³/h"));
     setField(kFlowMax, ex.PortataMassima()->value("m³/h"));
-    showFactors();
+    // The factor set itself is the calibration page's; the header area reduction belongs to the record.
+    setField(kHeaderAreaReduction, ex.RiduzioneAreaCollettori());
     descr_ = ex.Description();
     macroFile_ = ex.FileScript;
     macroUse_ = std::clamp(ex.UsaScript, 0, 2);
     selectGeometryById(ex.GeometriaLamiera()->IdGeometriaLamiera());
-}
-
-void ScambiatorePresenter::showFactors() {
-    auto& ex = *exchanger_;
-    const std::int32_t set = factorOption_ == 1 ? 2 : 1;
-    setField(kHtPrimaryTurb, ex.HeatTransferCoefPT(set));
-    setField(kHtSecondaryTurb, ex.HeatTransferCoefST(set));
-    setField(kFrPrimaryTurb, ex.FrictionCoefPT(set));
-    setField(kFrSecondaryTurb, ex.FrictionCoefST(set));
-    setField(kHtPrimaryLam, ex.HeatTransferCoefPL(set));
-    setField(kHtSecondaryLam, ex.HeatTransferCoefSL(set));
-    setField(kFrPrimaryLam, ex.FrictionCoefPL(set));
-    setField(kFrSecondaryLam, ex.FrictionCoefSL(set));
-    setField(kGlobalFactor, ex.HeatLoadGlobal(set));
-    setField(kLmtdCorrection, ex.FattorecorrettivoDTML());
-    setField(kHeaderAreaReduction, ex.RiduzioneAreaCollettori());
 }
 
 void ScambiatorePresenter::PulisciDettagliScambiatore() {
@@ -449,35 +439,6 @@ void ScambiatorePresenter::GeomList_Click(int index) {
     geometries_.index = index;
     geometryText_ = geometries_.currentName();
     newGeometry_ = false;
-    changed();
-}
-
-void ScambiatorePresenter::OroCombo1_Click(int index) {
-    if (index < 0 || index >= static_cast<int>(oroCombo1_.items.size())) return;
-    oroCombo1_.index = index;
-    // The geometry page shows the geometry picked, loaded into the window's own geometry object.
-    geometry_->LoadGeometriaLamiera(*ctx_->connection(archive_from_number(archive_)), oroCombo1_.currentId(),
-                                    typologies_.currentId(0));
-    changed();
-}
-
-std::string ScambiatorePresenter::factorRefrigerant() const {
-    const std::int32_t typology = exchanger_->IdTipo();
-    return exchanger_->IdScambiatore() >= 0 && (typology == 3 || typology == 4) ? "R410A" : "";
-}
-
-int ScambiatorePresenter::usaPol() const {
-    return exchanger_->IdScambiatore() >= 0 ? exchanger_->UsaPol(factorOption_ == 1 ? 2 : 1) : 0;
-}
-
-bool ScambiatorePresenter::giaTarato() const {
-    return exchanger_->IdScambiatore() >= 0 && exchanger_->GiaTarato(factorOption_ == 1 ? 2 : 1);
-}
-
-void ScambiatorePresenter::TipoCoef_Click(int option) {
-    factorOption_ = option == 1 ? 1 : 0;
-    // Only the factor fields change; what the user typed on the model page stays.
-    if (exchanger_->IdScambiatore() >= 0) showFactors();
     changed();
 }
 

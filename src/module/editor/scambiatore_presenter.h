@@ -85,10 +85,6 @@ public:
     /// Number fields of the model page (DatiOutput entries).
     static constexpr int kPlates = 0, kPassesPrimary = 1, kPassesSecondary = 2, kFlowMax = 42, kFlowMin = 43,
                          kHeaderAreaReduction = 44;
-    /// Factor fields of the factor page (DatiOutput entries) shown for the loaded factor set.
-    static constexpr int kHtPrimaryTurb = 9, kHtSecondaryTurb = 10, kFrPrimaryTurb = 11, kFrSecondaryTurb = 12,
-                         kHtPrimaryLam = 13, kHtSecondaryLam = 14, kFrPrimaryLam = 15, kFrSecondaryLam = 16,
-                         kGlobalFactor = 17, kLmtdCorrection = 28;
     /// Every DatiOutput entry the window shows, model page first.
     static const std::vector<int>& fieldEntries();
 
@@ -135,21 +131,12 @@ public:
     void GeomList_Change(const std::string& text);
     /// Picking a geometry of the list.
     void GeomList_Click(int index);
-    void OroCombo1_Click(int index);
     /// A number field was edited: its text is kept, corrected where the field has limits.
     void DatiOutput_Change(int entry, const std::string& text);
     void Descr_Change(const std::string& text) { descr_ = text; }
     void OroText1_8_Change(const std::string& text) { macroFile_ = text; }
     void ComboPlus5_Click(int index) { macroUse_ = index; }
     void C1Tab1_Switch(int page) { page_ = page; }
-    /// The factor set shown on the factor page: 0 counter-current (set 1), 1 co-current (set 2).
-    void TipoCoef_Click(int option);
-    int factorOption() const { return factorOption_; }
-    /// The refrigerant whose factor set the factor page shows ("" for a single-phase model).
-    std::string factorRefrigerant() const;
-    /// "Usa polinomiale" (0, 1 or 2) and "Già Tarato" of the shown factor set.
-    int usaPol() const;
-    bool giaTarato() const;
     void PulisciDettagliScambiatore();
     /// Saves the model record; false (with a message, or after the user said No) when nothing was written.
     bool SalvaModello();
@@ -193,7 +180,6 @@ public:
     const EditorList& series() const { return series_; }
     const EditorList& models() const { return models_; }
     const EditorList& geometries() const { return geometries_; }
-    const EditorList& geometryPage() const { return oroCombo1_; }
     const std::string& geometryText() const { return geometryText_; }
     bool geometryNameTyped() const { return newGeometryName_; }
     bool geometryIsNew() const { return newGeometry_; }
@@ -226,7 +212,6 @@ private:
     void CaricaGeometrie();
     void CaricaGeometrieGlobali(std::int32_t IdSerie);
     void ImpostaScambiatore();
-    void showFactors();
     void loadModel(std::int32_t IdModello);
     void selectTypology(int index);
     /// True when the user does not want the active archive modified.
@@ -258,14 +243,13 @@ private:
     bool stayOnStandard_ = false;
     int archive_ = kStandard;
     std::string typologyCode_;
-    EditorList typologies_, manufacturers_, series_, models_, geometries_, oroCombo1_;
+    EditorList typologies_, manufacturers_, series_, models_, geometries_;
     std::string geometryText_;
     bool newGeometryName_ = false, newGeometry_ = false;
     std::map<int, std::string> fields_;
     std::string descr_, macroFile_;
     int macroUse_ = 0;
     int page_ = 0;
-    int factorOption_ = 0;
     bool formTaratura_ = false;
     std::map<std::string, bool> menuEnabled_;
     std::vector<MenuItem> copyEntries_;

@@ -245,12 +245,12 @@ FactorControls::FactorControls(ScambiatorePresenter& presenter, std::function<vo
     connect(counter_, &QRadioButton::toggled, this, [this](bool on) {
         if (!on) return;
         page().TipoCoef_Click(0);
-        p_.TipoCoef_Click(0);
+        changed_();
     });
     connect(co_, &QRadioButton::toggled, this, [this](bool on) {
         if (!on) return;
         page().TipoCoef_Click(1);
-        p_.TipoCoef_Click(1);
+        changed_();
     });
     top->addWidget(counter_);
     top->addWidget(co_);

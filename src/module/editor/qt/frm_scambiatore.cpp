@@ -479,8 +479,8 @@ void FrmScambiatore::load() {
     // The host's fixer looks after the number fields it is handed.
     if (const auto& fixer = p_.fixer())
         for (int entry : ScambiatorePresenter::fixedEntries())
-            if (auto it = fields_.find(entry); it != fields_.end()) {
-                auto field = std::make_shared<QtNumberField>(it->second);
+            if (auto* edit = findChild<QLineEdit*>(QString("DatiOutput_%1").arg(entry))) {
+                auto field = std::make_shared<QtNumberField>(edit);
                 fixed_.push_back(field);
                 fixer->AddControl(field);
             }
